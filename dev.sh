@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Veltrane developer commands.
+#   ./dev.sh run     install what is missing, build, create build/Main.mdb if needed, start
+#   ./dev.sh test    install what is missing, build, run the whole test suite headless
+#   ./dev.sh bench   build and run the benchmarks (never part of the test gate)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
+  # 楷体_GB2312 and 宋体 map onto these two GB2312 faces; the UI font is a CJK sans.
+  fonts-arphic-gkai00mp fonts-arphic-gbsn00lp fonts-wqy-microhei
+  # Metric-compatible stand-in for Times New Roman.
+  fonts-liberation
+  # Opens the about box's links with the desktop's default handlers.
+  xdg-utils
+  # A real 8051 assembler: the data tests check every encoding against it.
+  as31
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build build --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build
+    exec ./build/veltrane
+    ;;
+  test)
+    install_missing
+    build
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+    ;;
+  bench)
+    install_missing
+    build -DVELTRANE_BENCH=ON
+    cmake --build build --parallel "$(nproc)" --target bench_all
+    ./build/bench/run_benchmarks
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

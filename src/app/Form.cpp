@@ -1,0 +1,108 @@
+#include "app/Form.h"
+
+#include "app/Forms.h"
+#include "app/Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+
+Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
+           const QString &caption)
+{
+    setObjectName(QString::fromLatin1(name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+    Qt::WindowFlags flags;
+    switch (frame) {
+    case Frame::FixedSingle:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        break;
+    case Frame::FixedTool:
+        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowCloseButtonHint;
+        break;
+    case Frame::None:
+        flags = Qt::Tool | Qt::FramelessWindowHint;
+        break;
+    }
+    setWindowFlags(flags);
+    setFixedSize(Twips::size(clientWidthTwips, clientHeightTwips));
+}
+
+void Form::runLoad()
+{
+    loadSteps();
+}
+
+float Form::Left() const
+{
+    return float(Twips::fromPx(frameGeometry().x()));
+}
+
+float Form::Top() const
+{
+    return float(Twips::fromPx(frameGeometry().y()));
+}
+
+float Form::Width() const
+{
+    return float(Twips::fromPx(frameGeometry().width()));
+}
+
+void Form::setLeft(float twips)
+{
+    move(Twips::toPx(twips), frameGeometry().y());
+}
+
+void Form::setTop(float twips)
+{
+    move(frameGeometry().x(), Twips::toPx(twips));
+}
+
+void Form::showForm()
+{
+    Forms::noteActivationRequest();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::activate()
+{
+    Forms::noteActivationRequest();
+    raise();
+    activateWindow();
+}
+
+bool Form::unload()
+{
+    return close();
+}
+
+bool Form::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && Forms::activationFromWithin())
+        activationSteps();
+    return QWidget::event(event);
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading || !queryUnload()) {
+        event->ignore();
+        return;
+    }
+    m_unloading = true;
+    unloadSteps();
+    Forms::detail::forget(this);
+    event->accept();
+    Forms::scheduleQuitCheck();
+}
+
+void Form::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        Forms::scheduleQuitCheck();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+// A top-level window of the program. It exists from its load (the first
+// reference through Forms) to its unload, which destroys it; the next
+// reference builds it afresh from its design state.
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Frame { FixedSingle, FixedTool, None };
+
+    // Outer position and outer width, in twips, held in single precision.
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    void setLeft(float twips);
+    void setTop(float twips);
+
+    // Makes the window visible and active; a visible one is only activated.
+    void showForm();
+    // Makes the window the active one; its activation steps run.
+    void activate();
+    // Runs the unload steps and destroys the window. False when the window
+    // refuses (an edit that cannot be written back); it then stays as it was.
+    bool unload();
+
+    // Runs once, right after construction, when the window is loaded.
+    void runLoad();
+
+protected:
+    Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
+         const QString &caption);
+
+    virtual void loadSteps() {}
+    // Each time the window becomes the active window from within the program.
+    virtual void activationSteps() {}
+    // Asked before unloading; false keeps the window loaded.
+    virtual bool queryUnload() { return true; }
+    virtual void unloadSteps() {}
+
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    bool m_unloading = false;
+};

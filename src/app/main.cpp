@@ -1,0 +1,13 @@
+#include "app/Application.h"
+#include "app/Forms.h"
+#include "ui/lookup/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Application::setUp();
+    Forms::frmMain()->showForm();
+    return app.exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class Form;
+class QWidget;
+
+// Program-wide state and the routines every window shares.
+
+// The query text that the main window built last; RunQuery runs it.
+extern QString strSQL;
+// True while the category code list window is loaded (shown or hidden).
+extern bool blnTypeListOpen;
+
+// Puts a window into the topmost band without moving, sizing or showing it.
+void MakeTopmost(QWidget *window);
+// Places a window 345 twips right of and below the main window's top-left corner,
+// as it stands now; a later move of the main window does not carry it along.
+void PlaceBesideMain(Form *window);
+// The application directory followed by the file name Main.mdb.
+QString DatabasePath();
+
+// Tests point DatabasePath at a directory of their own.
+void setApplicationDirForTesting(const QString &dir);

@@ -1,0 +1,265 @@
+#include "data/BoundRecordView.h"
+
+#include "ui/common/Messages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Data1"));
+    setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto makeButton = [this, layout](Qt::ArrowType arrow, const QString &name, const QString &tip) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setArrowType(arrow);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(false);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        layout->addWidget(b);
+        return b;
+    };
+    m_first = makeButton(Qt::UpArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
+    m_previous = makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setFrameShape(QFrame::StyledPanel);
+    m_caption->setFrameShadow(QFrame::Sunken);
+    m_caption->setAutoFillBackground(true);
+    m_caption->setBackgroundRole(QPalette::Base);
+    layout->addWidget(m_caption, 1);
+    m_next = makeButton(Qt::RightArrow, QStringLiteral("next"), QStringLiteral("下一条记录"));
+    m_last = makeButton(Qt::DownArrow, QStringLiteral("last"), QStringLiteral("最后一条记录"));
+    connect(m_first, &QToolButton::clicked, this, &BoundRecordView::moveFirst);
+    connect(m_previous, &QToolButton::clicked, this, [this] {
+        // The bar's previous button stops at the first record instead of passing it.
+        if (m_set.currentRow() > 0)
+            movePrevious();
+    });
+    connect(m_next, &QToolButton::clicked, this, [this] {
+        if (m_set.currentRow() + 1 < m_set.recordCount())
+            moveNext();
+    });
+    connect(m_last, &QToolButton::clicked, this, &BoundRecordView::moveLast);
+    connect(&m_set, &RecordSet::repositioned, this, [this] {
+        fillBoxes();
+        emit repositioned();
+    });
+    setVisible(false);
+}
+
+void BoundRecordView::setNavigationBarVisible(bool visible)
+{
+    setVisible(visible);
+}
+
+void BoundRecordView::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+}
+
+QString BoundRecordView::caption() const
+{
+    return m_caption->text();
+}
+
+QString BoundRecordView::boxText(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
+        return text->toPlainText();
+    return QString();
+}
+
+void BoundRecordView::setBoxText(QWidget *box, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        line->setText(text);
+        line->setCursorPosition(0);
+    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
+        edit->setPlainText(text);
+    }
+}
+
+BoundRecordView::Binding *BoundRecordView::bindingOf(const QWidget *box)
+{
+    for (Binding &b : m_bindings)
+        if (b.box == box)
+            return &b;
+    return nullptr;
+}
+
+void BoundRecordView::bind(QWidget *box, const QString &field)
+{
+    m_bindings.append({box, field, false, QString()});
+    updateReadOnly(m_bindings.last());
+}
+
+void BoundRecordView::setLocked(QWidget *box, bool locked)
+{
+    if (Binding *b = bindingOf(box)) {
+        b->locked = locked;
+        updateReadOnly(*b);
+    }
+}
+
+bool BoundRecordView::isLocked(QWidget *box) const
+{
+    for (const Binding &b : m_bindings)
+        if (b.box == box)
+            return b.locked;
+    return false;
+}
+
+void BoundRecordView::updateReadOnly(Binding &b)
+{
+    const bool readOnly = b.locked || !m_set.hasCurrent();
+    if (auto *line = qobject_cast<QLineEdit *>(b.box))
+        line->setReadOnly(readOnly);
+    else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.box))
+        edit->setReadOnly(readOnly);
+}
+
+void BoundRecordView::fillBoxes()
+{
+    for (Binding &b : m_bindings) {
+        const int field = m_set.fieldIndex(b.field);
+        setBoxText(b.box, field < 0 ? QString() : m_set.currentText(field));
+        b.shown = boxText(b.box);
+        updateReadOnly(b);
+    }
+}
+
+bool BoundRecordView::hasPendingEdits() const
+{
+    for (const Binding &b : m_bindings)
+        if (boxText(b.box) != b.shown)
+            return true;
+    return false;
+}
+
+bool BoundRecordView::fail(const QString &message)
+{
+    Messages::warn(window(), message);
+    return false;
+}
+
+bool BoundRecordView::writeBack()
+{
+    std::vector<RecordSet::Change> changes;
+    for (const Binding &b : m_bindings) {
+        const QString text = boxText(b.box);
+        if (text == b.shown)
+            continue;
+        const int field = m_set.fieldIndex(b.field);
+        if (field >= 0)
+            changes.push_back({field, text});
+    }
+    if (changes.empty())
+        return true;
+    if (!m_set.updateCurrent(changes, m_displayNames))
+        return fail(m_set.errorMessage());
+    // Show what was stored (a number as the database keeps it), and take it as the new base.
+    for (Binding &b : m_bindings) {
+        const int field = m_set.fieldIndex(b.field);
+        const QString stored = field < 0 ? QString() : m_set.currentText(field);
+        if (boxText(b.box) != stored && boxText(b.box) != b.shown)
+            setBoxText(b.box, stored);
+        b.shown = boxText(b.box);
+    }
+    return true;
+}
+
+bool BoundRecordView::refresh()
+{
+    if (!writeBack())
+        return false;
+    if (!m_set.refresh())
+        return fail(m_set.errorMessage());
+    return true;
+}
+
+bool BoundRecordView::moveFirst()
+{
+    if (!writeBack())
+        return false;
+    m_set.moveFirst();
+    return true;
+}
+
+bool BoundRecordView::moveLast()
+{
+    if (!writeBack())
+        return false;
+    m_set.moveLast();
+    return true;
+}
+
+bool BoundRecordView::moveNext()
+{
+    if (!writeBack())
+        return false;
+    m_set.moveNext();
+    return true;
+}
+
+bool BoundRecordView::movePrevious()
+{
+    if (!writeBack())
+        return false;
+    m_set.movePrevious();
+    return true;
+}
+
+bool BoundRecordView::moveTo(int row)
+{
+    if (row == m_set.currentRow())
+        return true;
+    if (!writeBack())
+        return false;
+    m_set.moveTo(row);
+    return true;
+}
+
+bool BoundRecordView::addNew()
+{
+    if (!writeBack())
+        return false;
+    if (!m_set.addNew())
+        return fail(m_set.errorMessage());
+    return true;
+}
+
+bool BoundRecordView::deleteCurrent()
+{
+    if (!m_set.hasCurrent())
+        return true;
+    if (!writeBack())
+        return false;
+    if (!m_set.deleteCurrent())
+        return fail(m_set.errorMessage());
+    // The record is gone: its boxes have nothing left to write back.
+    for (Binding &b : m_bindings)
+        b.shown = boxText(b.box);
+    return true;
+}
+
+bool BoundRecordView::findFirst(const QString &criteria)
+{
+    if (!writeBack())
+        return false;
+    if (m_set.findFirst(criteria))
+        return true;
+    if (!m_set.errorMessage().isEmpty())
+        fail(m_set.errorMessage());
+    return false;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/RecordSet.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The bound record view of a window (Data1): a record set with one current
+// record, the text boxes bound to its fields, and, when shown, a navigation bar
+// with buttons to the first, previous, next and last record and a caption.
+//
+// A text changed in a bound box is written back before another record becomes
+// current, before the records are read anew, and before the window unloads
+// (canLeaveRecord()). A write the database refuses is reported to the user; the
+// view then stays on that record and every typed text stays in its box.
+class BoundRecordView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BoundRecordView(QWidget *parent = nullptr);
+
+    RecordSet &records() { return m_set; }
+    const RecordSet &records() const { return m_set; }
+
+    void setDatabasePath(const QString &path) { m_set.setDatabasePath(path); }
+    void setRecordSource(const QString &source) { m_set.setRecordSource(source); }
+    void setKind(RecordSet::Kind kind) { m_set.setKind(kind); }
+    void setExclusive(bool exclusive) { m_set.setExclusive(exclusive); }
+    // Names shown to the user for fields, in messages about refused writes.
+    void setDisplayNames(const QHash<QString, QString> &names) { m_displayNames = names; }
+
+    void setNavigationBarVisible(bool visible);
+    void setCaption(const QString &caption);
+    QString caption() const;
+
+    // Binds a QLineEdit or QPlainTextEdit to a field.
+    void bind(QWidget *box, const QString &field);
+    // A locked box shows its field but takes no typing; boxes also take no
+    // typing while there is no current record, so nothing typed can be lost.
+    void setLocked(QWidget *box, bool locked);
+    bool isLocked(QWidget *box) const;
+
+    // Each returns false, after telling the user why, when it could not be done;
+    // the view then stays as it was.
+    bool refresh();
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+    bool moveTo(int row);
+    bool addNew();
+    bool deleteCurrent();
+    bool findFirst(const QString &criteria);
+    // Writes the bound boxes' changes to the current record.
+    bool writeBack();
+    // Asked before the window unloads: writes back; false keeps the window open.
+    bool canLeaveRecord() { return writeBack(); }
+
+    int recordCount() const { return m_set.recordCount(); }
+    bool isEOF() const { return m_set.isEOF(); }
+    QString field(int position) const { return m_set.currentText(position); }
+    bool hasPendingEdits() const;
+
+    static QString boxText(const QWidget *box);
+    static void setBoxText(QWidget *box, const QString &text);
+
+signals:
+    void repositioned();
+
+private:
+    struct Binding
+    {
+        QWidget *box;
+        QString field;
+        bool locked = false;
+        QString shown; // the text the box was given, to tell an edit apart
+    };
+    void fillBoxes();
+    void updateReadOnly(Binding &b);
+    bool fail(const QString &message);
+    Binding *bindingOf(const QWidget *box);
+
+    RecordSet m_set;
+    QList<Binding> m_bindings;
+    QHash<QString, QString> m_displayNames;
+    QToolButton *m_first = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    QToolButton *m_last = nullptr;
+    QLabel *m_caption = nullptr;
+};

@@ -1,0 +1,186 @@
+#include "data/Database.h"
+
+#include "data/JetLike.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// An Access (Jet or ACE) file carries its engine's name at offset 4.
+bool looksLikeAccessFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(32);
+    return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
+}
+
+} // namespace
+
+Database &Database::instance()
+{
+    static Database db;
+    return db;
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString &path)
+{
+    if (m_db && path == m_path)
+        return true;
+    close();
+    m_error.clear();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        m_error = QStringLiteral("找不到数据库文件：\n%1\n\n请把 Main.mdb 放在程序所在的目录中。")
+                      .arg(nativePath(path));
+        return false;
+    }
+    if (!info.isFile()) {
+        m_error = QStringLiteral("“%1”不是文件，无法作为数据库打开。").arg(nativePath(path));
+        return false;
+    }
+    if (!info.isReadable()) {
+        m_error = QStringLiteral("没有读取数据库文件的权限：\n%1").arg(nativePath(path));
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    // READWRITE without CREATE: a missing file is never silently replaced by an empty one.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        m_db = db;
+        m_path = path;
+        m_error = describeError(rc);
+        sqlite3_close(db);
+        m_db = nullptr;
+        m_path.clear();
+        return false;
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    JetLike::registerOn(db);
+    // Reading the schema now tells a foreign or damaged file apart at once.
+    if (!exec("SELECT count(*) FROM sqlite_master")) {
+        const QString message = m_error;
+        close();
+        m_error = message;
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_path.clear();
+    m_exclusiveHolders = 0;
+}
+
+bool Database::exec(const char *sql)
+{
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK) {
+        m_error = describeError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::acquireExclusive()
+{
+    if (!m_db)
+        return false;
+    if (m_exclusiveHolders > 0) {
+        ++m_exclusiveHolders;
+        return true;
+    }
+    // In exclusive locking mode SQLite takes the file lock at the first write and
+    // keeps it; an empty exclusive transaction is that first write.
+    if (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE")) {
+        exec("PRAGMA locking_mode=NORMAL");
+        return false;
+    }
+    if (!exec("COMMIT")) {
+        exec("ROLLBACK");
+        exec("PRAGMA locking_mode=NORMAL");
+        return false;
+    }
+    m_exclusiveHolders = 1;
+    return true;
+}
+
+void Database::releaseExclusive()
+{
+    if (!m_db || m_exclusiveHolders == 0)
+        return;
+    if (--m_exclusiveHolders > 0)
+        return;
+    // The lock goes only at the next access of the file after the mode is back to normal.
+    const QString keep = m_error;
+    exec("PRAGMA locking_mode=NORMAL");
+    exec("SELECT count(*) FROM sqlite_master");
+    m_error = keep;
+}
+
+QString Database::describeError(int code) const
+{
+    const QString where = nativePath(m_path);
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        if (looksLikeAccessFile(m_path))
+            return QStringLiteral("“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
+                                  "Main.mdb，请换用随程序提供的数据库文件。")
+                .arg(where);
+        return QStringLiteral("“%1”不是本程序能读取的数据库文件，文件可能已损坏。").arg(where);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(where);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
+                              "请关闭占用它的程序后再试。")
+            .arg(where);
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件“%1”是只读的，修改无法保存。").arg(where);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件“%1”。").arg(where);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问数据库文件“%1”的权限。").arg(where);
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，数据库文件“%1”无法写入。").arg(where);
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件“%1”时出错：%2").arg(where, detail);
+    default:
+        break;
+    }
+    if (detail.startsWith(QLatin1String("no such table: ")))
+        return QStringLiteral("数据库中缺少表“%1”。").arg(detail.mid(15));
+    if (detail.startsWith(QLatin1String("no such column: ")))
+        return QStringLiteral("数据库中缺少字段“%1”。").arg(detail.mid(16));
+    if (detail.contains(QLatin1String("syntax error")))
+        return QStringLiteral("查询语句有误，无法执行：%1").arg(detail);
+    if (code == SQLITE_ERROR && !detail.isEmpty() && detail.at(0).unicode() > 0x2e80)
+        return detail; // our own messages, such as an unreadable Like pattern
+    return QStringLiteral("数据库出错：%1").arg(detail);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// The program's one connection to Main.mdb, shared by every record view.
+// Opening never creates a file, registers the query dialect's Like on the
+// connection, and waits at most about a second for a file another program holds.
+class Database
+{
+public:
+    static Database &instance();
+
+    // Opens the connection on path; does nothing when it is already open there.
+    // On failure returns false; errorMessage() says why, in words for the user.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Keeps other programs out of the file until released. Counted: the file is
+    // shared again when every holder has released it.
+    bool acquireExclusive();
+    void releaseExclusive();
+    bool isExclusive() const { return m_exclusiveHolders > 0; }
+
+    // The last failure of this connection, as a message for the user.
+    QString errorMessage() const { return m_error; }
+    // Turns the connection's current SQLite error into a message for the user.
+    QString describeError(int code) const;
+    void setError(const QString &message) { m_error = message; }
+
+    static constexpr int kBusyTimeoutMs = 1000;
+
+private:
+    Database() = default;
+    ~Database();
+    bool exec(const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_error;
+    int m_exclusiveHolders = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Builds Main.mdb from the text sources in db/: schema.sql, main/*.txt (the
+// instruction records) and command_types.txt (the category codes).
+namespace DatabaseBuilder {
+
+// Writes a new database file at outPath; an existing file there is replaced
+// only once the new one is complete. Returns false and fills *error on failure.
+bool build(const QString &dbDir, const QString &outPath, QString *error);
+
+} // namespace DatabaseBuilder

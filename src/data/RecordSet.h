@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The records of one record source (a table name or a query text), read at once
+// so that the count is always exact, with at most one current record.
+// Records are written back by their row identity, which the record set adds to
+// its query itself; a source it cannot trace to one table is read-only.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { TableType, Dynaset };
+
+    explicit RecordSet(QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    void setDatabasePath(const QString &path) { m_path = path; }
+    QString databasePath() const { return m_path; }
+    void setRecordSource(const QString &source) { m_source = source; }
+    QString recordSource() const { return m_source; }
+    void setKind(Kind kind) { m_kind = kind; }
+    Kind kind() const { return m_kind; }
+    // Keeps other programs out of the file while the record set is open.
+    void setExclusive(bool exclusive) { m_exclusive = exclusive; }
+    bool isExclusive() const { return m_exclusive; }
+
+    // (Re)opens the source; the first record, if any, becomes current. On failure
+    // the records read before are kept and errorMessage() says why.
+    bool refresh();
+    bool isOpen() const { return m_open; }
+
+    int recordCount() const { return int(m_rowids.size()); }
+    // The current row, or -1 before the first or past the last record.
+    int currentRow() const { return m_current; }
+    bool hasCurrent() const { return m_current >= 0; }
+    bool isEOF() const { return m_eof; }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void moveTo(int row);
+
+    QStringList fieldNames() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString &name) const; // without regard to case; -1 if absent
+    bool isNumericField(int field) const { return m_numeric.value(field); }
+
+    // Text of a field; an empty string for NULL.
+    QString text(int row, int field) const;
+    bool isNull(int row, int field) const;
+    QString currentText(int field) const { return hasCurrent() ? text(m_current, field) : QString(); }
+
+    bool isUpdatable() const { return !m_table.isEmpty(); }
+    QString tableName() const { return m_table; }
+
+    // Writes texts into fields of the current record. A text a number field
+    // cannot hold is refused with the field's name in the message; nothing is
+    // written then. An empty text stores no value.
+    struct Change
+    {
+        int field;
+        QString text;
+    };
+    bool updateCurrent(const std::vector<Change> &changes,
+                       const QHash<QString, QString> &displayNames = {});
+    // Appends a record with no field set (each takes the table's default).
+    bool addNew();
+    bool deleteCurrent();
+    // Makes current the first record meeting an SQL condition on the source's
+    // fields, such as "Code='SC'"; false when none does (the position stays).
+    bool findFirst(const QString &criteria);
+
+    QString errorMessage() const { return m_error; }
+
+signals:
+    void repositioned();
+    void aboutToReset();
+    void reset();                  // the records were read anew
+    void rowChanged(int row);      // one record was written
+    void rowAppended(int row);
+
+private:
+    bool ensureOpen();
+    QString selectSql(QString *table) const;
+    bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QString> *texts,
+                  std::vector<quint32> *offsets, std::vector<quint32> *nulls, QStringList *fields,
+                  QList<bool> *numeric);
+    bool rereadRow(int row);
+    void setCurrent(int row);
+    void releaseLock();
+
+    QString m_path;
+    QString m_source;
+    Kind m_kind = Dynaset;
+    bool m_exclusive = false;
+    bool m_holdsLock = false;
+    bool m_open = false;
+    QString m_table;
+    QString m_error;
+
+    // Each record is one string holding all its fields, cut by offsets: far less
+    // memory and allocation than one string per field on large results.
+    QStringList m_fields;
+    QList<bool> m_numeric;
+    std::vector<qint64> m_rowids;
+    std::vector<QString> m_texts;
+    std::vector<quint32> m_offsets; // fieldCount()+1 per record
+    std::vector<quint32> m_nulls;   // one bit per field
+    int m_current = -1;
+    bool m_eof = true;
+};
