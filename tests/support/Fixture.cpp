@@ -1,0 +1,153 @@
+#include "support/Fixture.h"
+
+#include "app/Application.h"
+#include "app/Form.h"
+#include "app/Forms.h"
+#include "app/mdlMain.h"
+#include "data/Database.h"
+#include "ui/common/Messages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+QString readSchema()
+{
+    QFile f(QStringLiteral(VELTRANE_SOURCE_DIR "/db/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read db/schema.sql");
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+Fixture::Fixture()
+{
+    Application::setUp();
+    setApplicationDirForTesting(m_dir.path());
+    Messages::setHandler([this](const QString &text) { messages.append(text); });
+    Forms::setQuitHandler([this] { ++quitRequests; });
+}
+
+Fixture::~Fixture()
+{
+    resetProgram();
+    Messages::setHandler(nullptr);
+    Forms::setQuitHandler([] {});
+}
+
+void Fixture::create(std::initializer_list<Row> rows)
+{
+    create(QList<Row>(rows));
+}
+
+void Fixture::create(const QList<Row> &rows)
+{
+    QFile::remove(path());
+    exec(readSchema());
+    exec(QStringLiteral("INSERT INTO CommandType VALUES ('SC','数据传送类指令'),('SY','算术运算类指令'),"
+                        "('LJ','逻辑运算及移位类指令'),('KZ','控制转移类指令'),"
+                        "('BE','布尔变量操作类指令'),('WC','伪操作类指令')"));
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path()).constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
+                       "BYTE_NUMBER, MACHINE_CYCLE, USE_DIRECTION) VALUES (?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    for (const Row &r : rows) {
+        const QString texts[] = {r.format, r.type, r.name, r.function, r.operation};
+        QByteArray keep[6];
+        for (int i = 0; i < 5; ++i) {
+            keep[i] = texts[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, keep[i].constData(), -1, SQLITE_STATIC);
+        }
+        r.bytes ? sqlite3_bind_int(st, 6, r.bytes) : sqlite3_bind_null(st, 6);
+        r.cycles ? sqlite3_bind_int(st, 7, r.cycles) : sqlite3_bind_null(st, 7);
+        keep[5] = r.usage.toUtf8();
+        sqlite3_bind_text(st, 8, keep[5].constData(), -1, SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            qFatal("fixture insert failed: %s", sqlite3_errmsg(db));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+QList<Fixture::Row> Fixture::sampleRows()
+{
+    const QString dt = QStringLiteral("数据传送类指令"), ar = QStringLiteral("算术运算类指令"),
+                  lg = QStringLiteral("逻辑运算及移位类指令"), ct = QStringLiteral("控制转移类指令"),
+                  bo = QStringLiteral("布尔变量操作类指令"), ps = QStringLiteral("伪操作类指令");
+    return {
+        {"MOV A,Rn", dt, "寄存器内容送累加器", "把Rn送入A。", "(A)←(Rn)", 1, 1, "机器码：11101rrr"},
+        {"MOV A,#data", dt, "立即数送累加器", "把立即数送入A。", "(A)←#data", 2, 1, "机器码：74H"},
+        {"MOV DPTR,#data16", dt, "16位立即数送数据指针", "装入DPTR。", "(DPTR)←#data16", 3, 2, "机器码：90H"},
+        {"MOVX A,@DPTR", dt, "外部RAM送累加器", "读外部RAM。", "(A)←((DPTR))", 1, 2, "机器码：E0H"},
+        {"ADD A,Rn", ar, "不带进位加法", "A加Rn。", "(A)←(A)+(Rn)", 1, 1, "影响标志：CY、AC、OV、P"},
+        {"MUL AB", ar, "乘法", "A乘B。", "(B)(A)←(A)×(B)", 1, 4, "影响标志：CY、OV、P"},
+        {"ANL A,Rn", lg, "逻辑与", "A与Rn。", "(A)←(A)∧(Rn)", 1, 1, "机器码：01011rrr"},
+        {"LJMP addr16", ct, "长转移", "转到addr16。", "(PC)←addr16", 3, 2, "机器码：02H"},
+        {"NOP", ct, "空操作", "什么也不做。", "(PC)←(PC)+1", 1, 1, "机器码：00H"},
+        {"JC rel", bo, "进位为1转移", "CY为1时转移。", "若(CY)=1，(PC)←(PC)+rel", 2, 2, "机器码：40H"},
+        {"ORG", ps, "起始地址", "规定程序的起始地址。", "", 0, 0, "例：ORG 0000H"},
+        {"DB", ps, "定义字节", "在程序存储器中定义字节数据。", "", 0, 0, "例：TAB: DB 12H,'A'"},
+    };
+}
+
+void Fixture::exec(const QString &sql) const
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path()).constData(), &db);
+    char *msg = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
+        qFatal("fixture SQL failed: %s", msg);
+    sqlite3_close(db);
+}
+
+QStringList Fixture::column(const QString &sql) const
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt *st = nullptr;
+    QStringList out;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("fixture query failed: %s", sqlite3_errmsg(db));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        out.append(t ? QString::fromUtf8(t) : QString());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+int Fixture::count(const QString &where) const
+{
+    return column("SELECT count(*) FROM Main" + (where.isEmpty() ? QString() : " WHERE " + where))
+        .value(0)
+        .toInt();
+}
+
+void resetProgram()
+{
+    for (int round = 0; round < 3 && !Forms::loaded().isEmpty(); ++round) {
+        for (Form *f : Forms::loaded()) {
+            // Leave nothing pending that would refuse the unload.
+            f->unload();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    for (Form *f : Forms::loaded()) { // refused to unload: tear it down anyway
+        Forms::detail::forget(f);
+        delete f;
+    }
+    Database::instance().close();
+    strSQL.clear();
+    blnTypeListOpen = false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <initializer_list>
+
+// A small Main.mdb of a test's own, in a temporary directory that DatabasePath
+// points at, with messages to the user recorded instead of shown and the end
+// of the program recorded instead of carried out.
+class Fixture
+{
+public:
+    struct Row
+    {
+        QString format, type, name, function, operation;
+        int bytes = 0, cycles = 0; // 0 stores no value
+        QString usage;
+    };
+
+    Fixture();
+    ~Fixture();
+
+    // The schema of db/schema.sql, the six category codes, and these rows.
+    void create(std::initializer_list<Row> rows = {});
+    void create(const QList<Row> &rows);
+    // Rows that cover every catalogue entry at least once.
+    static QList<Row> sampleRows();
+
+    QString dir() const { return m_dir.path(); }
+    QString path() const { return m_dir.path() + "/Main.mdb"; }
+
+    // Runs SQL on the file through a connection of its own (not the program's).
+    void exec(const QString &sql) const;
+    // First column of every row of a query, through a connection of its own.
+    QStringList column(const QString &sql) const;
+    int count(const QString &where = QString()) const;
+
+    QStringList messages;
+    int quitRequests = 0;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Closes every window and the program's connection, so that the next test starts clean.
+void resetProgram();
