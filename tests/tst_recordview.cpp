@@ -1,0 +1,340 @@
+#include "data/BoundRecordView.h"
+#include "data/Database.h"
+#include "data/JetLike.h"
+#include "data/MainFields.h"
+#include "support/Fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+// A record view with the eight detail boxes bound, as the windows have it.
+struct View
+{
+    QWidget window;
+    BoundRecordView *data = new BoundRecordView(&window);
+    QList<QWidget *> boxes;
+
+    explicit View(const QString &path, const QString &source,
+                  RecordSet::Kind kind = RecordSet::Dynaset)
+    {
+        data->setDatabasePath(path);
+        data->setRecordSource(source);
+        data->setKind(kind);
+        data->setDisplayNames(MainFields::displayNames());
+        for (int i = 0; i < 8; ++i) {
+            QWidget *box = (i == 3 || i == 7) ? static_cast<QWidget *>(new QPlainTextEdit(&window))
+                                              : new QLineEdit(&window);
+            data->bind(box, MainFields::kByBox[i]);
+            boxes.append(box);
+        }
+    }
+    QString text(int i) const { return BoundRecordView::boxText(boxes[i]); }
+    void type(int i, const QString &t) { BoundRecordView::setBoxText(boxes[i], t); }
+    bool readOnly(int i) const
+    {
+        if (auto *l = qobject_cast<QLineEdit *>(boxes[i]))
+            return l->isReadOnly();
+        return static_cast<QPlainTextEdit *>(boxes[i])->isReadOnly();
+    }
+};
+
+class TestRecordView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgram(); }
+    void tableTypeViewMovesThroughStoredOrder();
+    void queryTextGivesExactCountAndFirstRecord();
+    void editsAreWrittenBackOnMoveAndOnlyThen();
+    void refusedNumberKeepsRecordAndEveryTypedText();
+    void emptiedNumberStoresNoValue();
+    void addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent();
+    void deleteWithoutCurrentRecordDoesNothing();
+    void boxesTakeNoTextWithoutACurrentRecord();
+    void findFirstMatchesCriteriaAndQuotedTextStaysText();
+    void unreadablePatternKeepsTheRecordsShown();
+    void badFilesGiveClearMessages_data();
+    void badFilesGiveClearMessages();
+    void exclusiveUseKeepsOtherProgramsOut();
+    void exclusiveViewFailsWhileAnotherProgramHoldsTheFile();
+};
+
+void TestRecordView::tableTypeViewMovesThroughStoredOrder()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    int repositions = 0;
+    QObject::connect(v.data, &BoundRecordView::repositioned, [&] { ++repositions; });
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 12);
+    QCOMPARE(v.text(0), QStringLiteral("MOV A,Rn"));
+    QVERIFY(v.data->moveLast());
+    QCOMPARE(v.text(0), QStringLiteral("DB"));
+    QCOMPARE(v.text(5), QString()); // NULL shows as an empty box
+    QVERIFY(v.data->moveNext());
+    QVERIFY(v.data->isEOF());
+    QVERIFY(v.data->moveFirst());
+    QVERIFY(!v.data->isEOF());
+    QCOMPARE(v.data->field(1), QStringLiteral("MOV A,Rn")); // field 0 is the row identity ID
+    QCOMPARE(repositions, 4);
+}
+
+void TestRecordView::queryTextGivesExactCountAndFirstRecord()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), QStringLiteral("SELECT * FROM Main WHERE CMD_TYPE='数据传送类指令'"));
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 4);
+    QCOMPARE(v.text(2), QStringLiteral("寄存器内容送累加器"));
+    QCOMPARE(v.text(5), QStringLiteral("1"));
+    v.data->setRecordSource("SELECT * FROM Main WHERE Name Like '*累加器*'");
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 3);
+    v.data->setRecordSource("SELECT * FROM Main WHERE BYTE_NUMBER=4");
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 0);
+    QCOMPARE(v.text(0), QString());
+}
+
+void TestRecordView::editsAreWrittenBackOnMoveAndOnlyThen()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "SELECT * FROM Main WHERE MACHINE_CYCLE=2");
+    QVERIFY(v.data->refresh());
+    v.type(2, QStringLiteral("十六位立即数送DPTR"));
+    v.type(7, QStringLiteral("第一行\n第二行"));
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE FORMAT='MOV DPTR,#data16'").value(0),
+             QStringLiteral("16位立即数送数据指针"));
+    QVERIFY(v.data->moveNext());
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE FORMAT='MOV DPTR,#data16'").value(0),
+             QStringLiteral("十六位立即数送DPTR"));
+    QCOMPARE(fx.column("SELECT USE_DIRECTION FROM Main WHERE FORMAT='MOV DPTR,#data16'").value(0),
+             QStringLiteral("第一行\n第二行"));
+    QCOMPARE(v.text(0), QStringLiteral("MOVX A,@DPTR"));
+    // The edited record, when visited again, shows what was stored.
+    QVERIFY(v.data->moveFirst());
+    QCOMPARE(v.text(2), QStringLiteral("十六位立即数送DPTR"));
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestRecordView::refusedNumberKeepsRecordAndEveryTypedText()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    v.type(2, QStringLiteral("新名称"));
+    v.type(6, QStringLiteral("two"));
+    QVERIFY(!v.data->moveNext());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("机器周期数")), qPrintable(fx.messages[0]));
+    QCOMPARE(v.text(0), QStringLiteral("MOV A,Rn")); // still on the record
+    QCOMPARE(v.text(2), QStringLiteral("新名称"));
+    QCOMPARE(v.text(6), QStringLiteral("two"));
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0), QStringLiteral("寄存器内容送累加器"));
+    // Refresh and close are refused the same way.
+    QVERIFY(!v.data->refresh());
+    QVERIFY(!v.data->canLeaveRecord());
+    v.type(6, QStringLiteral(" 2 "));
+    QVERIFY(v.data->moveNext());
+    QCOMPARE(fx.column("SELECT NAME || '/' || MACHINE_CYCLE FROM Main WHERE ID=1").value(0),
+             QStringLiteral("新名称/2"));
+}
+
+void TestRecordView::emptiedNumberStoresNoValue()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    v.type(5, QString());
+    QVERIFY(v.data->writeBack());
+    QCOMPARE(fx.column("SELECT typeof(BYTE_NUMBER) FROM Main WHERE ID=1").value(0), QStringLiteral("null"));
+}
+
+void TestRecordView::addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    v.type(0, QStringLiteral("MOV A,R0"));
+    QVERIFY(v.data->addNew());
+    QVERIFY(v.data->moveLast());
+    QCOMPARE(v.data->recordCount(), 13);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(v.text(i), QString());
+    QCOMPARE(fx.count(), 13);
+    QCOMPARE(fx.column("SELECT FORMAT FROM Main WHERE ID=1").value(0), QStringLiteral("MOV A,R0"));
+    QCOMPARE(fx.count("FORMAT IS NULL AND BYTE_NUMBER IS NULL"), 1);
+
+    QVERIFY(v.data->moveFirst());
+    QVERIFY(v.data->deleteCurrent());
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 12);
+    QCOMPARE(fx.count("FORMAT='MOV A,R0'"), 0);
+    QCOMPARE(v.text(0), QStringLiteral("MOV A,#data"));
+}
+
+void TestRecordView::deleteWithoutCurrentRecordDoesNothing()
+{
+    Fixture fx;
+    fx.create();
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 0);
+    QVERIFY(v.data->deleteCurrent());
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestRecordView::boxesTakeNoTextWithoutACurrentRecord()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "SELECT * FROM Main WHERE BYTE_NUMBER=3");
+    QVERIFY(v.data->refresh());
+    QVERIFY(!v.readOnly(0));
+    v.data->setLocked(v.boxes[1], true);
+    QVERIFY(v.readOnly(1));
+    v.data->setRecordSource("SELECT * FROM Main WHERE BYTE_NUMBER=9");
+    QVERIFY(v.data->refresh());
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(v.readOnly(i));
+    QVERIFY(v.data->isLocked(v.boxes[1]));
+    QVERIFY(!v.data->isLocked(v.boxes[0]));
+}
+
+void TestRecordView::findFirstMatchesCriteriaAndQuotedTextStaysText()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    QWidget w;
+    BoundRecordView data(&w);
+    data.setDatabasePath(fx.path());
+    data.setRecordSource("CommandType");
+    QVERIFY(data.refresh());
+    QVERIFY(data.findFirst("Code=" + quotedLiteral("kz")));
+    QCOMPARE(data.field(1), QStringLiteral("控制转移类指令"));
+    QVERIFY(!data.findFirst("Code=" + quotedLiteral("' OR '1'='1")));
+    QVERIFY(!data.findFirst("Code=" + quotedLiteral("S'")));
+    QCOMPARE(data.field(1), QStringLiteral("控制转移类指令"));
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestRecordView::unreadablePatternKeepsTheRecordsShown()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    QVERIFY(v.data->refresh());
+    v.data->setRecordSource("SELECT * FROM Main WHERE Format Like '*[A*'");
+    QVERIFY(!v.data->refresh());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(fx.messages[0].contains(QStringLiteral("“[”")));
+    QCOMPARE(v.data->recordCount(), 2);
+    QCOMPARE(v.text(0), QStringLiteral("MOV A,#data"));
+}
+
+void TestRecordView::badFilesGiveClearMessages_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("找不到数据库文件");
+    QTest::newRow("text file") << QByteArray(4096, 'x') << QStringLiteral("不是本程序能读取的数据库文件");
+    QByteArray jet(4096, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    QTest::newRow("access file") << jet << QStringLiteral("Microsoft Access");
+    QTest::newRow("no table Main") << QByteArray("schema-only") << QStringLiteral("缺少表“Main”");
+}
+
+void TestRecordView::badFilesGiveClearMessages()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    Fixture fx;
+    if (content == "schema-only") {
+        fx.exec("CREATE TABLE Other (x)");
+    } else if (!content.isEmpty()) {
+        QFile f(fx.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(!v.data->refresh());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(expected), qPrintable(fx.messages[0]));
+    QCOMPARE(v.data->recordCount(), 0);
+    if (content.isEmpty()) {
+        QVERIFY(fx.messages[0].contains(fx.path()));
+        QVERIFY(!QFile::exists(fx.path())); // nothing is created in its place
+    }
+}
+
+static int probe(const QString &mode, const QString &path)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/dbprobe", {mode, path});
+    if (!p.waitForFinished(10000))
+        return -1;
+    return p.exitCode();
+}
+
+void TestRecordView::exclusiveUseKeepsOtherProgramsOut()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    QCOMPARE(probe("read", fx.path()), 0);
+    {
+        View shared(fx.path(), "Main");
+        QVERIFY(shared.data->refresh());
+        QCOMPARE(probe("write", fx.path()), 0); // a shared view leaves the file open to others
+
+        View exclusive(fx.path(), "Main", RecordSet::TableType);
+        exclusive.data->setExclusive(true);
+        QVERIFY(exclusive.data->refresh());
+        QCOMPARE(probe("read", fx.path()), 3);
+        QCOMPARE(probe("write", fx.path()), 3);
+        // This program's other views go on working beside it.
+        shared.data->setRecordSource("SELECT * FROM Main WHERE BYTE_NUMBER=1");
+        QVERIFY(shared.data->refresh());
+        QCOMPARE(shared.data->recordCount(), 6);
+        shared.type(2, QStringLiteral("改名"));
+        QVERIFY(shared.data->writeBack());
+    }
+    // The exclusive view is gone: the file is open to others again.
+    QCOMPARE(probe("read", fx.path()), 0);
+    QCOMPARE(probe("write", fx.path()), 0);
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0), QStringLiteral("改名"));
+}
+
+void TestRecordView::exclusiveViewFailsWhileAnotherProgramHoldsTheFile()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    // Another program holds the file: an open write transaction of a process of its own.
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QElapsedTimer clock;
+    clock.start();
+    View v(fx.path(), "Main", RecordSet::TableType);
+    v.data->setExclusive(true);
+    QVERIFY(!v.data->refresh());
+    QVERIFY(clock.elapsed() < 5000); // a message soon, not a long hang
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(5000);
+}
+
+QTEST_MAIN(TestRecordView)
+#include "tst_recordview.moc"
