@@ -1,0 +1,535 @@
+// Checks the instruction data shipped in db/: it builds a fresh database from
+// the text sources and compares every instruction form with two independent
+// sources: the 8051 assembler as31 (length and first byte of the encoding) and
+// the Intel MCS-51 instruction tables typed in below (cycles and flags).
+
+#include "data/DatabaseBuilder.h"
+
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kPseudo = QStringLiteral("伪操作类指令");
+
+// Category name -> number of instruction forms (0: pseudo-operations, counted apart).
+const QList<QPair<QString, int>> kCategories = {
+    {QStringLiteral("数据传送类指令"), 29},       {QStringLiteral("算术运算类指令"), 24},
+    {QStringLiteral("逻辑运算及移位类指令"), 24}, {QStringLiteral("控制转移类指令"), 17},
+    {QStringLiteral("布尔变量操作类指令"), 17},   {kPseudo, 0},
+};
+
+const QStringList kRequiredPseudo = {"ORG", "EQU", "DATA", "BIT", "DB", "DW", "DS", "END"};
+
+// The MCS-51 instruction set as in Intel's instruction set summary: the time in
+// oscillator periods and the flags (CY, AC, OV) the instruction sets or clears.
+struct IntelForm
+{
+    const char *format;
+    int oscPeriods;
+    const char *flags;
+};
+
+const IntelForm kIntelTable[] = {
+    // Arithmetic
+    {"ADD A,Rn", 12, "CY AC OV"},
+    {"ADD A,direct", 12, "CY AC OV"},
+    {"ADD A,@Ri", 12, "CY AC OV"},
+    {"ADD A,#data", 12, "CY AC OV"},
+    {"ADDC A,Rn", 12, "CY AC OV"},
+    {"ADDC A,direct", 12, "CY AC OV"},
+    {"ADDC A,@Ri", 12, "CY AC OV"},
+    {"ADDC A,#data", 12, "CY AC OV"},
+    {"SUBB A,Rn", 12, "CY AC OV"},
+    {"SUBB A,direct", 12, "CY AC OV"},
+    {"SUBB A,@Ri", 12, "CY AC OV"},
+    {"SUBB A,#data", 12, "CY AC OV"},
+    {"INC A", 12, ""},
+    {"INC Rn", 12, ""},
+    {"INC direct", 12, ""},
+    {"INC @Ri", 12, ""},
+    {"DEC A", 12, ""},
+    {"DEC Rn", 12, ""},
+    {"DEC direct", 12, ""},
+    {"DEC @Ri", 12, ""},
+    {"INC DPTR", 24, ""},
+    {"MUL AB", 48, "CY OV"},
+    {"DIV AB", 48, "CY OV"},
+    {"DA A", 12, "CY"},
+    // Logical
+    {"ANL A,Rn", 12, ""},
+    {"ANL A,direct", 12, ""},
+    {"ANL A,@Ri", 12, ""},
+    {"ANL A,#data", 12, ""},
+    {"ANL direct,A", 12, ""},
+    {"ANL direct,#data", 24, ""},
+    {"ORL A,Rn", 12, ""},
+    {"ORL A,direct", 12, ""},
+    {"ORL A,@Ri", 12, ""},
+    {"ORL A,#data", 12, ""},
+    {"ORL direct,A", 12, ""},
+    {"ORL direct,#data", 24, ""},
+    {"XRL A,Rn", 12, ""},
+    {"XRL A,direct", 12, ""},
+    {"XRL A,@Ri", 12, ""},
+    {"XRL A,#data", 12, ""},
+    {"XRL direct,A", 12, ""},
+    {"XRL direct,#data", 24, ""},
+    {"CLR A", 12, ""},
+    {"CPL A", 12, ""},
+    {"RL A", 12, ""},
+    {"RLC A", 12, "CY"},
+    {"RR A", 12, ""},
+    {"RRC A", 12, "CY"},
+    {"SWAP A", 12, ""},
+    // Data transfer
+    {"MOV A,Rn", 12, ""},
+    {"MOV A,direct", 12, ""},
+    {"MOV A,@Ri", 12, ""},
+    {"MOV A,#data", 12, ""},
+    {"MOV Rn,A", 12, ""},
+    {"MOV Rn,direct", 24, ""},
+    {"MOV Rn,#data", 12, ""},
+    {"MOV direct,A", 12, ""},
+    {"MOV direct,Rn", 24, ""},
+    {"MOV direct,direct", 24, ""},
+    {"MOV direct,@Ri", 24, ""},
+    {"MOV direct,#data", 24, ""},
+    {"MOV @Ri,A", 12, ""},
+    {"MOV @Ri,direct", 24, ""},
+    {"MOV @Ri,#data", 12, ""},
+    {"MOV DPTR,#data16", 24, ""},
+    {"MOVC A,@A+DPTR", 24, ""},
+    {"MOVC A,@A+PC", 24, ""},
+    {"MOVX A,@Ri", 24, ""},
+    {"MOVX A,@DPTR", 24, ""},
+    {"MOVX @Ri,A", 24, ""},
+    {"MOVX @DPTR,A", 24, ""},
+    {"PUSH direct", 24, ""},
+    {"POP direct", 24, ""},
+    {"XCH A,Rn", 12, ""},
+    {"XCH A,direct", 12, ""},
+    {"XCH A,@Ri", 12, ""},
+    {"XCHD A,@Ri", 12, ""},
+    // Boolean variable manipulation
+    {"CLR C", 12, "CY"},
+    {"CLR bit", 12, ""},
+    {"SETB C", 12, "CY"},
+    {"SETB bit", 12, ""},
+    {"CPL C", 12, "CY"},
+    {"CPL bit", 12, ""},
+    {"ANL C,bit", 24, "CY"},
+    {"ANL C,/bit", 24, "CY"},
+    {"ORL C,bit", 24, "CY"},
+    {"ORL C,/bit", 24, "CY"},
+    {"MOV C,bit", 12, "CY"},
+    {"MOV bit,C", 24, ""},
+    {"JC rel", 24, ""},
+    {"JNC rel", 24, ""},
+    {"JB bit,rel", 24, ""},
+    {"JNB bit,rel", 24, ""},
+    {"JBC bit,rel", 24, ""},
+    // Program branching
+    {"ACALL addr11", 24, ""},
+    {"LCALL addr16", 24, ""},
+    {"RET", 24, ""},
+    {"RETI", 24, ""},
+    {"AJMP addr11", 24, ""},
+    {"LJMP addr16", 24, ""},
+    {"SJMP rel", 24, ""},
+    {"JMP @A+DPTR", 24, ""},
+    {"JZ rel", 24, ""},
+    {"JNZ rel", 24, ""},
+    {"CJNE A,direct,rel", 24, "CY"},
+    {"CJNE A,#data,rel", 24, "CY"},
+    {"CJNE Rn,#data,rel", 24, "CY"},
+    {"CJNE @Ri,#data,rel", 24, "CY"},
+    {"DJNZ Rn,rel", 24, ""},
+    {"DJNZ direct,rel", 24, ""},
+    {"NOP", 12, ""},
+};
+
+const IntelForm *intelForm(const QString &format)
+{
+    for (const IntelForm &f : kIntelTable)
+        if (format == QLatin1String(f.format))
+            return &f;
+    return nullptr;
+}
+
+// Concrete operands for the placeholders; anything else (A, AB, C, DPTR, ...)
+// is written as it stands. Rn and @Ri use register 5 and 1, so the expected
+// first byte is the base opcode plus that number.
+constexpr int kRegister = 5;
+constexpr int kIndirect = 1;
+constexpr int kAddr11Target = 0x534; // a10..a8 = 101, inside the first 2 KB block
+const QHash<QString, QString> kOperands = {
+    {"Rn", "R5"},           {"@Ri", "@R1"},      {"direct", "0x30"},   {"#data", "#0x12"},
+    {"#data16", "#0x1234"}, {"addr11", "0x534"}, {"addr16", "0x1234"}, {"rel", "*"},
+    {"bit", "0x2B"},        {"/bit", "/0x2B"},
+};
+constexpr int kFirstAddress = 0x100;
+constexpr int kSlot = 4; // room per form; the longest instruction has 3 bytes
+
+// FORMAT: upper-case mnemonic, then optionally one blank and comma-separated
+// operands taken from the standard placeholders, with no blanks anywhere else.
+const QRegularExpression kFormatRule(QStringLiteral(
+    R"(^[A-Z]+( (Rn|@Ri|direct|#data|#data16|addr11|addr16|rel|bit|/bit|A|AB|C|DPTR|@DPTR|@A\+DPTR|@A\+PC)(,(Rn|@Ri|direct|#data|#data16|addr11|addr16|rel|bit|/bit|A|AB|C|DPTR|@DPTR|@A\+DPTR|@A\+PC))*)?$)"));
+
+struct Row
+{
+    QString format, type, name, function, operation, use;
+    QVariant bytes, cycles;
+};
+
+struct Assembled
+{
+    int length = 0;
+    int firstByte = -1;
+};
+
+QList<QVariantList> select(sqlite3 *db, const char *sql, QString *error)
+{
+    QList<QVariantList> rows;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return rows;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
+            case SQLITE_INTEGER:
+                row << QVariant(sqlite3_column_int64(st, c));
+                break;
+            default:
+                row << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+            }
+        }
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The first line of USE_DIRECTION for an instruction, without its "机器码：".
+QString machineCodeLine(const QString &use)
+{
+    const QString line = use.section('\n', 0, 0);
+    return line.startsWith(QStringLiteral("机器码：")) ? line.mid(4) : QString();
+}
+
+// The flags named on the "影响标志：" line, e.g. {"CY","AC","OV","P"}; "无" gives none.
+QStringList namedFlags(const QString &use, bool *found)
+{
+    const QStringList lines = use.split('\n');
+    for (const QString &line : lines) {
+        if (!line.startsWith(QStringLiteral("影响标志：")))
+            continue;
+        *found = true;
+        QString head = line.mid(5);
+        head = head.left(head.indexOf(QRegularExpression(QStringLiteral("[（(。；]"))));
+        return head == QStringLiteral("无") ? QStringList() : head.split(QStringLiteral("、"));
+    }
+    *found = false;
+    return {};
+}
+
+} // namespace
+
+class TestInstructionData : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QList<Row> m_rows;
+    QList<QPair<QString, QString>> m_codes;
+    QHash<QString, Assembled> m_assembled;
+    QString m_assemblyError;
+
+    // Assembles every recognised instruction form with as31 in one run, each at
+    // its own address, and fills m_assembled. Returns why that failed, if it did.
+    // Forms that are not MCS-51 forms are left out: their own checks report them.
+    QString assembleAll()
+    {
+        const QString as31 = QStandardPaths::findExecutable("as31");
+        if (as31.isEmpty())
+            return "as31 (Debian package as31) is not installed; ./dev.sh installs it";
+        QStringList forms;
+        QString source;
+        for (const Row &r : std::as_const(m_rows)) {
+            if (!intelForm(r.format) || forms.contains(r.format))
+                continue;
+            const QString mnemonic = r.format.section(' ', 0, 0);
+            const QString operands = r.format.section(' ', 1);
+            QStringList concrete;
+            if (!operands.isEmpty())
+                for (const QString &op : operands.split(','))
+                    concrete << kOperands.value(op, op);
+            source += QStringLiteral("\t.org 0x%1\n\t%2 %3\n")
+                          .arg(kFirstAddress + kSlot * forms.size(), 0, 16)
+                          .arg(mnemonic, concrete.join(','));
+            forms << r.format;
+        }
+        const QString asmPath = m_tmp.filePath("forms.asm");
+        const QString outPath = m_tmp.filePath("forms.byte");
+        QFile f(asmPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(source.toLatin1()) < 0)
+            return "cannot write " + asmPath;
+        f.close();
+
+        QProcess p;
+        p.setWorkingDirectory(m_tmp.path());
+        p.start(as31, {"-Fbyte", "-O" + outPath, asmPath});
+        if (!p.waitForFinished(30000))
+            return "as31 did not run to the end: " + p.errorString();
+        const QString diagnostics = QString::fromLocal8Bit(p.readAllStandardError());
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            // Each form is on line 2 * index + 2; name the forms as31 complained about.
+            QString message = "as31 rejected the generated source:\n" + diagnostics;
+            const QRegularExpression lineRe(QStringLiteral("line (\\d+)"));
+            for (auto it = lineRe.globalMatch(diagnostics); it.hasNext();) {
+                const int index = (it.next().captured(1).toInt() - 2) / 2;
+                if (index >= 0 && index < forms.size())
+                    message += "\n  form: " + forms[index];
+            }
+            return message;
+        }
+
+        // -Fbyte prints "AAAA: BB" for every byte assembled.
+        QFile out(outPath);
+        if (!out.open(QIODevice::ReadOnly | QIODevice::Text))
+            return "as31 wrote no " + outPath;
+        const QRegularExpression byteRe(QStringLiteral("^([0-9A-Fa-f]{4}): ([0-9A-Fa-f]{2})$"));
+        while (!out.atEnd()) {
+            const QString line = QString::fromLatin1(out.readLine()).trimmed();
+            const auto m = byteRe.match(line);
+            const int offset = m.captured(1).toInt(nullptr, 16) - kFirstAddress;
+            if (!m.hasMatch() || offset < 0 || offset / kSlot >= forms.size())
+                return "unexpected as31 output: " + line;
+            Assembled &a = m_assembled[forms[offset / kSlot]];
+            if (offset % kSlot == 0)
+                a.firstByte = m.captured(2).toInt(nullptr, 16);
+            ++a.length;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        const QString dbPath = m_tmp.filePath("Main.mdb");
+        QString error;
+        QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), dbPath, &error),
+                 qPrintable(error));
+
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        const auto main = select(db,
+                                 "SELECT FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
+                                 "BYTE_NUMBER, MACHINE_CYCLE, USE_DIRECTION FROM Main ORDER BY ID",
+                                 &error);
+        const auto codes = select(db, "SELECT Code, Name FROM CommandType", &error);
+        sqlite3_close(db);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QVariantList &v : main)
+            m_rows << Row{v[0].toString(),
+                          v[1].toString(),
+                          v[2].toString(),
+                          v[3].toString(),
+                          v[4].toString(),
+                          v[7].toString(),
+                          v[5],
+                          v[6]};
+        for (const QVariantList &v : codes)
+            m_codes << qMakePair(v[0].toString(), v[1].toString());
+
+        m_assemblyError = assembleAll();
+    }
+
+    void categories()
+    {
+        QHash<QString, int> counts;
+        for (const Row &r : std::as_const(m_rows))
+            ++counts[r.type];
+        for (const auto &[name, expected] : kCategories) {
+            if (expected > 0)
+                QCOMPARE(counts.take(name), expected);
+            else
+                QVERIFY2(counts.take(name) >= kRequiredPseudo.size(), "too few pseudo-operations");
+        }
+        QVERIFY2(counts.isEmpty(), qPrintable("unknown CMD_TYPE: " + counts.keys().join(", ")));
+    }
+
+    void formsAreUniqueAndComplete()
+    {
+        QSet<QString> seen; // FORMAT compares without regard to case in the database
+        for (const Row &r : std::as_const(m_rows)) {
+            QVERIFY2(!seen.contains(r.format.toUpper()),
+                     qPrintable("form listed twice: " + r.format));
+            seen << r.format.toUpper();
+        }
+        for (const IntelForm &f : kIntelTable)
+            QVERIFY2(seen.contains(QString(f.format).toUpper()),
+                     qPrintable(QStringLiteral("missing instruction form ") + f.format));
+    }
+
+    void pseudoOperations()
+    {
+        QStringList mnemonics;
+        for (const Row &r : std::as_const(m_rows)) {
+            if (r.type != kPseudo)
+                continue;
+            mnemonics << r.format;
+            QVERIFY2(QRegularExpression("^[A-Z]+$").match(r.format).hasMatch(),
+                     qPrintable(r.format));
+            QVERIFY2(r.bytes.isNull() && r.cycles.isNull(),
+                     qPrintable(r.format + " produces no code: bytes and cycles must be empty"));
+            QVERIFY2(!r.use.contains(QStringLiteral("机器码")), qPrintable(r.format));
+        }
+        for (const QString &required : kRequiredPseudo)
+            QVERIFY2(mnemonics.contains(required),
+                     qPrintable("missing pseudo-operation " + required));
+    }
+
+    void commandTypes()
+    {
+        QSet<QString> codes, names;
+        for (const auto &[code, name] : std::as_const(m_codes)) {
+            QVERIFY2(QRegularExpression("^[A-Za-z0-9]{2}$").match(code).hasMatch(),
+                     qPrintable("code must be two ASCII letters or digits: " + code));
+            QVERIFY2(!codes.contains(code.toUpper()), qPrintable("code used twice: " + code));
+            codes << code.toUpper();
+            QVERIFY2(std::any_of(kCategories.begin(), kCategories.end(),
+                                 [&](const auto &c) { return c.first == name; }),
+                     qPrintable("not a category name: " + name));
+            QVERIFY2(!names.contains(name), qPrintable("category listed twice: " + name));
+            names << name;
+        }
+        QCOMPARE(names.size(), kCategories.size());
+    }
+
+    void record_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < m_rows.size(); ++i)
+            QTest::newRow(qPrintable(m_rows[i].format)) << i;
+    }
+
+    void record()
+    {
+        QFETCH(int, index);
+        const Row &r = m_rows[index];
+        QVERIFY2(kFormatRule.match(r.format).hasMatch(), "FORMAT breaks the operand rules");
+        for (const QString *text : {&r.name, &r.function, &r.operation, &r.use})
+            QVERIFY2(!text->trimmed().isEmpty(), "empty text field");
+        QVERIFY2(!r.operation.contains('\n'), "OPERATOR_CONTENT must be one line");
+    }
+
+    void instruction_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].type != kPseudo)
+                QTest::newRow(qPrintable(m_rows[i].format)) << i;
+    }
+
+    void instruction()
+    {
+        QFETCH(int, index);
+        const Row &r = m_rows[index];
+        const IntelForm *intel = intelForm(r.format);
+        QVERIFY2(intel, "not an MCS-51 instruction form");
+
+        // Cycles: the Intel table, one machine cycle being 12 oscillator periods.
+        QVERIFY(!r.cycles.isNull() && !r.bytes.isNull());
+        QCOMPARE(r.cycles.toInt(), intel->oscPeriods / 12);
+
+        // Flags CY, AC and OV named on the "影响标志：" line; P follows A and is not compared.
+        bool found = false;
+        QStringList named = namedFlags(r.use, &found);
+        QVERIFY2(found, "USE_DIRECTION has no 影响标志： line");
+        for (const QString &flag : named)
+            QVERIFY2(QStringList({"CY", "AC", "OV", "P"}).contains(flag),
+                     qPrintable("unknown flag " + flag));
+        named.removeAll("P");
+        QStringList expected = QString(intel->flags).split(' ', Qt::SkipEmptyParts);
+        named.sort();
+        expected.sort();
+        QCOMPARE(named, expected);
+
+        // Length and first byte as as31 assembles the form.
+        const QString code = machineCodeLine(r.use);
+        QVERIFY2(!code.isEmpty(), "USE_DIRECTION must begin with 机器码：");
+        QVERIFY2(m_assemblyError.isEmpty(), qPrintable(m_assemblyError));
+        QVERIFY(m_assembled.contains(r.format));
+        const Assembled a = m_assembled.value(r.format);
+        QCOMPARE(r.bytes.toInt(), a.length);
+
+        const auto hex =
+            QRegularExpression(QStringLiteral("(?<![0-9A-Za-z])([0-9A-F]{2})H")).match(code);
+        QVERIFY2(hex.hasMatch(), "no opcode such as E5H in the 机器码 line");
+        const int base = hex.captured(1).toInt(nullptr, 16);
+        int opcode = base;
+        // Where the register or address is part of the opcode, the bit pattern
+        // must be stated as well and agree with the base opcode.
+        auto patternValue = [&](const QString &pattern, int *value) {
+            const auto m = QRegularExpression(pattern).match(code);
+            if (!m.hasMatch())
+                return false;
+            *value = m.captured(1).toInt(nullptr, 2);
+            return true;
+        };
+        int fixed = -1;
+        if (r.format.contains("Rn")) {
+            QVERIFY2(patternValue("([01]{5})rrr", &fixed), "missing the bit pattern xxxxxrrr");
+            QCOMPARE(fixed << 3, base);
+            opcode += kRegister;
+        } else if (r.format.contains("@Ri")) {
+            QVERIFY2(patternValue("([01]{7})i", &fixed), "missing the bit pattern xxxxxxxi");
+            QCOMPARE(fixed << 1, base);
+            opcode += kIndirect;
+        } else if (r.format.contains("addr11")) {
+            QVERIFY2(patternValue("a10a9a8 ?([01]{5})", &fixed),
+                     "missing the bit pattern a10a9a8xxxxx");
+            QCOMPARE(fixed, base);
+            opcode |= ((kAddr11Target >> 8) & 7) << 5;
+        }
+        QVERIFY2(a.firstByte == opcode,
+                 qPrintable(QStringLiteral(
+                                "as31 assembles %1 with first byte %2H, the 机器码 line gives %3H")
+                                .arg(r.format, QString::number(a.firstByte, 16).toUpper(),
+                                     QString::number(opcode, 16).toUpper())));
+
+        // The bytes written out on the line ("75H direct data") are as many as the
+        // instruction has; explanations start after "，" and patterns' hex ranges
+        // stand in full-width parentheses.
+        QString layout = code.section(QStringLiteral("，"), 0, 0);
+        layout.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+        layout.replace(QRegularExpression("a10a9a8 ([01]{5})"), "a10a9a8\\1");
+        QCOMPARE(layout.split(' ', Qt::SkipEmptyParts).size(), a.length);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstructionData)
+#include "tst_instruction_data.moc"
