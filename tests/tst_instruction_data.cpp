@@ -175,9 +175,10 @@ constexpr int kRegister = 5;
 constexpr int kIndirect = 1;
 constexpr int kAddr11Target = 0x534; // a10..a8 = 101, inside the first 2 KB block
 const QHash<QString, QString> kOperands = {
-    {"Rn", "R5"},           {"@Ri", "@R1"},      {"direct", "0x30"},   {"#data", "#0x12"},
-    {"#data16", "#0x1234"}, {"addr11", "0x534"}, {"addr16", "0x1234"}, {"rel", "*"},
-    {"bit", "0x2B"},        {"/bit", "/0x2B"},
+    {"Rn", "R5"},         {"@Ri", "@R1"},         {"direct", "0x30"},
+    {"#data", "#0x12"},   {"#data16", "#0x1234"}, {"addr11", QString::number(kAddr11Target)},
+    {"addr16", "0x1234"}, {"rel", "*"},           {"bit", "0x2B"},
+    {"/bit", "/0x2B"},
 };
 constexpr int kFirstAddress = 0x100;
 constexpr int kSlot = 4; // room per form; the longest instruction has 3 bytes
