@@ -16,7 +16,7 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     switch (frame) {
     case Frame::FixedSingle:
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+                Qt::WindowCloseButtonHint;
         break;
     case Frame::FixedTool:
         flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -73,7 +73,10 @@ QString RecordSetModel::rowAsText(int row) const
     QStringList cells;
     for (int c = 0; c < m_columns.size(); ++c) {
         const int field = m_fieldOf.value(c, -1);
-        cells.append(field < 0 ? QString() : m_set->text(row, field));
+        QString cell = field < 0 ? QString() : m_set->text(row, field);
+        // One line of tab-separated cells: line breaks and tabs inside a value become blanks.
+        cell.replace('\n', ' ').replace('\t', ' ');
+        cells.append(cell);
     }
     return cells.join('\t');
 }

@@ -2,13 +2,136 @@
 
 #include "app/mdlMain.h"
 #include "data/BoundRecordView.h"
+#include "data/MainFields.h"
+#include "ui/common/Controls.h"
+#include "ui/common/DataGrid.h"
+#include "ui/common/Events.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kCaption = QStringLiteral("查询结果(ESC键可直接返回)");
+
+struct BoxLayout
+{
+    int left, top, width, height;
+    bool multiLine;
+    QColor color;
+};
+
+// Indexed as the boxes: format, category, name, function, operation, bytes, cycles, usage.
+const BoxLayout kBoxes[8] = {
+    {1230, 60, 4875, 345, false, QColor(0, 0, 255)},    {7200, 60, 1155, 345, false, QColor(0, 0, 0)},
+    {1230, 432, 7125, 345, false, QColor(255, 0, 0)},   {1230, 804, 7125, 1035, true, QColor(0, 128, 0)},
+    {1230, 1866, 7125, 345, false, QColor(0, 0, 0)},    {1230, 2238, 2955, 345, false, QColor(0, 0, 0)},
+    {5400, 2238, 2955, 345, false, QColor(0, 0, 0)},    {1230, 2610, 7125, 825, true, QColor(0, 0, 0)}};
+
+struct LabelLayout
+{
+    int index;
+    const char *caption;
+    int left, top;
+};
+
+const LabelLayout kLabels[8] = {
+    {0, "指令格式：", 240, 142}, {7, "所属类别：", 6270, 142}, {1, "指令名称：", 240, 525},
+    {2, "指令功能：", 240, 810}, {3, "操作内容：", 240, 1935}, {4, "字节数：", 420, 2320},
+    {5, "周期数：", 4590, 2320}, {6, "使用说明：", 240, 2610}};
+
+} // namespace
+
+QString frmSeek::countCaption(int count)
+{
+    return kCaption + QStringLiteral("  查到满足条件的指令共 ") + QString::number(count) +
+           QStringLiteral(" 条");
+}
 
 frmSeek::frmSeek()
-    : Form("frmSeek", Frame::FixedTool, 8535, 5295, QStringLiteral("查询结果(ESC键可直接返回)")),
-      m_data(new BoundRecordView(this))
+    : Form("frmSeek", Frame::FixedTool, 8535, 5295, kCaption), m_data(new BoundRecordView(this))
 {
     m_data->setRecordSource(QStringLiteral("Main"));
     m_data->setKind(RecordSet::Dynaset);
+    m_data->setDisplayNames(MainFields::displayNames());
+    Controls::place(m_data, 5130, 4620, 3255, 345);
+    createDetailBoxes();
+    createGridAndButton();
+    setFocusOrder();
+}
+
+void frmSeek::createDetailBoxes()
+{
+    for (int i = 0; i < 8; ++i) {
+        const BoxLayout &b = kBoxes[i];
+        const QString name = Controls::indexed("txtOperator", i);
+        QWidget *box = b.multiLine
+                           ? static_cast<QWidget *>(
+                                 Controls::multiBox(this, name, b.left, b.top, b.width, b.height))
+                           : Controls::lineBox(this, name, b.left, b.top, b.width, b.height);
+        if (i != 1) // the category field keeps the window's default font
+            box->setFont(Controls::song());
+        Controls::setTextColor(box, b.color);
+        m_txtOperator[i] = box;
+        m_data->bind(box, MainFields::kByBox[i]);
+        m_data->setLocked(box, true);
+        Events::on(box, QEvent::KeyPress, [this, i](QEvent *e) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                onEnter(i);
+        });
+    }
+    for (const LabelLayout &l : kLabels) {
+        QLabel *label = Controls::label(this, Controls::indexed("lblOperator", l.index),
+                                        QString::fromUtf8(l.caption), l.left, l.top);
+        label->setAutoFillBackground(true); // opaque
+        m_lblOperator[l.index] = label;
+    }
+}
+
+void frmSeek::createGridAndButton()
+{
+    m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180, 1230,
+                                 945, 480);
+    m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
+    Controls::setCancelButton(this, m_command);
+    connect(m_command, &QPushButton::clicked, this, [this] { unload(); });
+
+    const QList<DataGrid::Column> columns = {
+        {"FORMAT", QStringLiteral("指令格式"), 1875},       {"NAME", QStringLiteral("指令名称"), 1875},
+        {"CMD_TYPE", QStringLiteral("所属类别"), 1875},     {"FUNCTION", QStringLiteral("指令功能"), 1875},
+        {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415}, {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
+        {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005}, {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
+    m_grid = new DataGrid(m_data, columns, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    Controls::place(m_grid, 120, 3480, 8325, 1755);
+    const QFont font = Controls::song(9);
+    m_grid->setFont(font);
+    m_grid->horizontalHeader()->setFont(font);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    QPalette p = m_grid->palette();
+    p.setColor(QPalette::Text, QColor(0, 0, 255));
+    m_grid->setPalette(p);
+    m_grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(128,128,128); }"));
+    const int line = QFontMetrics(font).height() + 4;
+    m_grid->verticalHeader()->setDefaultSectionSize(line);
+    m_grid->horizontalHeader()->setFixedHeight(line + 2);
+}
+
+void frmSeek::setFocusOrder()
+{
+    QWidget *previous = m_grid;
+    for (QWidget *box : m_txtOperator) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    setTabOrder(previous, m_command);
+    m_grid->setFocus();
 }
 
 void frmSeek::loadSteps()
@@ -17,6 +140,21 @@ void frmSeek::loadSteps()
     PlaceBesideMain(this);
     m_data->setDatabasePath(DatabasePath());
     m_data->refresh();
+}
+
+void frmSeek::activationSteps()
+{
+    m_txtOperator[1]->setToolTip(BoundRecordView::boxText(m_txtOperator[1]));
+    setWindowTitle(countCaption(m_data->recordCount()));
+}
+
+void frmSeek::onEnter(int box)
+{
+    // The box keeps the key afterwards: an unlocked multi-line box takes the line break.
+    if (box == 7)
+        m_grid->setFocus(Qt::TabFocusReason);
+    else
+        m_txtOperator[box + 1]->setFocus(Qt::TabFocusReason);
 }
 
 bool frmSeek::queryUnload()

@@ -3,19 +3,43 @@
 #include "app/Form.h"
 
 class BoundRecordView;
+class DataGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// The results window: the records of the last query in a grid and eight detail boxes.
+// The results window: the records of the last query as a read-only grid and,
+// one at a time, in eight detail boxes, with the record count in its caption.
+// A double-click on the window's background switches the edit mode, in which
+// the boxes take corrections.
 class frmSeek : public Form
 {
     Q_OBJECT
 public:
     frmSeek();
+
     BoundRecordView *Data1() const { return m_data; }
+    DataGrid *DBGrid1() const { return m_grid; }
+    QWidget *txtOperator(int index) const { return m_txtOperator[index]; }
+    QPushButton *Command1() const { return m_command; }
+
+    // The caption's fixed text before the record count.
+    static QString countCaption(int count);
 
 protected:
     void loadSteps() override;
+    void activationSteps() override;
     bool queryUnload() override;
 
 private:
+    void createDetailBoxes();
+    void createGridAndButton();
+    void setFocusOrder();
+    void onEnter(int box);
+
     BoundRecordView *m_data;
+    DataGrid *m_grid = nullptr;
+    QWidget *m_txtOperator[8] = {};
+    QLabel *m_lblOperator[8] = {};
+    QPushButton *m_command = nullptr;
 };

@@ -1,0 +1,38 @@
+#include "data/QueryCatalogue.h"
+
+namespace {
+
+QString escapeApostrophes(QString text)
+{
+    return text.replace('\'', QLatin1String("''"));
+}
+
+} // namespace
+
+QString QueryCatalogue::byBytes(int bytes)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE BYTE_NUMBER=%1").arg(bytes);
+}
+
+QString QueryCatalogue::byCycles(int cycles)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE MACHINE_CYCLE=%1").arg(cycles);
+}
+
+QString QueryCatalogue::byCategory(int index)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE CMD_TYPE='") +
+           QString::fromUtf8(kCategories[index]) + QLatin1Char('\'');
+}
+
+QString QueryCatalogue::keywordSearch(const QString &text)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE Format Like '*") + escapeApostrophes(text) +
+           QStringLiteral("*'");
+}
+
+QString QueryCatalogue::nameSearch(const QString &text)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE Name Like '*") + escapeApostrophes(text) +
+           QStringLiteral("*'");
+}

@@ -1,0 +1,25 @@
+#include "ui/lookup/RunQuery.h"
+
+#include "app/Forms.h"
+#include "app/mdlMain.h"
+#include "data/BoundRecordView.h"
+#include "ui/lookup/frmSeek.h"
+
+void RunQuery()
+{
+    frmSeek *seek = Forms::frmSeek();
+    BoundRecordView *data = seek->Data1();
+    const QString previous = data->records().recordSource();
+    data->setDatabasePath(DatabasePath());
+    data->setRecordSource(strSQL);
+    if (data->refresh()) {
+        if (data->recordCount() != 0) {
+            data->moveLast();
+            data->moveFirst();
+        }
+    } else {
+        // The view keeps the records it showed; keep the source they came from too.
+        data->setRecordSource(previous);
+    }
+    seek->showForm();
+}
