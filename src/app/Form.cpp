@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 
 Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
            const QString &caption)
@@ -98,6 +99,24 @@ void Form::closeEvent(QCloseEvent *event)
     Forms::detail::forget(this);
     event->accept();
     Forms::scheduleQuitCheck();
+}
+
+void Form::centreOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect frame = frameGeometry();
+    QRect r(QPoint(), frame.size());
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centreWhenShown && !event->spontaneous()) {
+        m_centreWhenShown = false;
+        centreOnScreen();
+    }
 }
 
 void Form::hideEvent(QHideEvent *event)

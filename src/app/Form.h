@@ -40,10 +40,17 @@ protected:
     virtual bool queryUnload() { return true; }
     virtual void unloadSteps() {}
 
+    // Centres the window's outer frame on the screen; with centreWhenShown the
+    // first showing centres it again, once the frame's size is known.
+    void centreOnScreen();
+    void setCentreWhenShown(bool centre) { m_centreWhenShown = centre; }
+
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_unloading = false;
+    bool m_centreWhenShown = false;
 };

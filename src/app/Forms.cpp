@@ -46,13 +46,17 @@ void installTracker()
 
 void quitCheck()
 {
-    g_quitCheckPending = false;
     const QList<Form *> forms = Forms::loaded();
     for (Form *f : forms)
-        if (f->isVisible())
+        if (f->isVisible()) {
+            g_quitCheckPending = false;
             return;
+        }
+    // Still marked pending while the hidden windows go, so that their unloads
+    // do not schedule a second check.
     for (Form *f : forms)
         f->unload();
+    g_quitCheckPending = false;
     if (Forms::loaded().isEmpty())
         quitHandler()();
 }

@@ -216,10 +216,8 @@ void frmMain::setFocusOrder()
 void frmMain::loadSteps()
 {
     // Centred on the screen whenever it is loaded.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect r(QPoint(), size());
-    r.moveCenter(screen.center());
-    move(r.topLeft());
+    centreOnScreen();
+    setCentreWhenShown(true);
 }
 
 void frmMain::runFilter(QButtonGroup *group, QRadioButton *option, const QString &sql)

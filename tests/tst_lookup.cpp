@@ -1,0 +1,511 @@
+#include "app/Forms.h"
+#include "app/Twips.h"
+#include "app/mdlMain.h"
+#include "data/BoundRecordView.h"
+#include "data/Database.h"
+#include "support/Fixture.h"
+#include "ui/common/DataGrid.h"
+#include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmSeek.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+frmMain *openMain()
+{
+    frmMain *main = Forms::frmMain();
+    main->showForm();
+    if (!QTest::qWaitForWindowActive(main))
+        qWarning("main window not active");
+    return main;
+}
+
+frmSeek *seekIfLoaded()
+{
+    return Forms::isLoaded<frmSeek>() ? Forms::frmSeek() : nullptr;
+}
+
+QString countCaption(int n)
+{
+    return QStringLiteral("查询结果(ESC键可直接返回)  查到满足条件的指令共 ") + QString::number(n) +
+           QStringLiteral(" 条");
+}
+
+QString box(frmSeek *seek, int i)
+{
+    return BoundRecordView::boxText(seek->txtOperator(i));
+}
+
+bool highlighted(QRadioButton *o)
+{
+    return o->font().underline() && o->font().italic() &&
+           o->palette().color(QPalette::WindowText) == QColor(0, 127, 0);
+}
+
+bool plain(QRadioButton *o)
+{
+    return !o->font().underline() && !o->font().italic() &&
+           o->palette().color(QPalette::WindowText) == QColor(0, 0, 0);
+}
+
+void search(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestLookup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgram(); }
+
+    void startsWithTheMainWindowAloneAndNoDatabaseOpen();
+    void filterButtonsRunTheirQuery_data();
+    void filterButtonsRunTheirQuery();
+    void searchesKeepBlanksAndReadPatterns_data();
+    void searchesKeepBlanksAndReadPatterns();
+    void blankSearchRunsNothing();
+    void apostropheIsSearchedFor();
+    void unreadablePatternKeepsTheResults();
+    void hoverHighlightsOneOptionUntilAFrameIsCrossed();
+    void keyboardReachesBoxesAndButtons();
+    void escAndExitButtonUnloadTheMainWindow();
+    void captionAndTooltipChangeOnlyAtActivation();
+    void browseAllShowsTableOrKeepsTheLastResult();
+    void resultsWindowPlacedBesideMainOnlyAtLoad();
+    void enterLeadsThroughTheBoxesToTheGrid();
+    void gridRowBecomesTheCurrentRecord();
+    void resultsWindowReturnsAndDestroysItself();
+    void programEndsWhenNoWindowIsVisible();
+    void placeBesideMainAndDatabasePath();
+};
+
+void TestLookup::startsWithTheMainWindowAloneAndNoDatabaseOpen()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QCOMPARE(Forms::loaded().size(), 1);
+    QVERIFY(!Database::instance().isOpen());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Veltrane V1.5"));
+    QCOMPARE(main->size(), Twips::size(8460, 5220));
+    const QPoint screenCentre = main->screen()->availableGeometry().center();
+    QVERIFY(qAbs(main->frameGeometry().center().x() - screenCentre.x()) <= 1);
+    QVERIFY(qAbs(main->frameGeometry().center().y() - screenCentre.y()) <= 1);
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
+    QVERIFY(!(main->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void TestLookup::filterButtonsRunTheirQuery_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("where");
+    for (int i = 0; i < 3; ++i)
+        QTest::addRow("optByte(%d)", i)
+            << QStringLiteral("optByte(%1)").arg(i)
+            << QStringLiteral("SELECT * FROM Main WHERE BYTE_NUMBER=%1").arg(i + 1)
+            << QStringLiteral("BYTE_NUMBER=%1").arg(i + 1);
+    for (int i = 0; i < 4; ++i)
+        QTest::addRow("optCycle(%d)", i)
+            << QStringLiteral("optCycle(%1)").arg(i)
+            << QStringLiteral("SELECT * FROM Main WHERE MACHINE_CYCLE=%1").arg(i + 1)
+            << QStringLiteral("MACHINE_CYCLE=%1").arg(i + 1);
+    const char *types[6] = {"数据传送类指令", "算术运算类指令", "逻辑运算及移位类指令",
+                            "控制转移类指令", "布尔变量操作类指令", "伪操作类指令"};
+    for (int i = 0; i < 6; ++i)
+        QTest::addRow("optCmdType(%d)", i)
+            << QStringLiteral("optCmdType(%1)").arg(i)
+            << QStringLiteral("SELECT * FROM Main WHERE CMD_TYPE='%1'").arg(QString::fromUtf8(types[i]))
+            << QStringLiteral("CMD_TYPE='%1'").arg(QString::fromUtf8(types[i]));
+}
+
+void TestLookup::filterButtonsRunTheirQuery()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, sql);
+    QFETCH(QString, where);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    auto *option = main->findChild<QRadioButton *>(button);
+    QVERIFY(option);
+    for (int click = 0; click < 2; ++click) {
+        strSQL.clear();
+        QTest::mouseClick(option, Qt::LeftButton);
+        QCOMPARE(strSQL, sql);
+        frmSeek *seek = seekIfLoaded();
+        QVERIFY(seek && seek->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(seek));
+        const int expected = fx.count(where);
+        QCOMPARE(seek->Data1()->recordCount(), expected);
+        QCOMPARE(seek->windowTitle(), countCaption(expected));
+        QCOMPARE(seek->DBGrid1()->model()->rowCount(), expected);
+        for (auto *o : main->findChildren<QRadioButton *>())
+            QVERIFY2(!o->isChecked(), qPrintable(o->objectName()));
+        main->activate();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+    }
+}
+
+void TestLookup::searchesKeepBlanksAndReadPatterns_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("keyword") << 0 << "dptr" << "SELECT * FROM Main WHERE Format Like '*dptr*'"
+                             << QStringList{"MOV DPTR,#data16", "MOVX A,@DPTR"};
+    QTest::newRow("keyword blanks kept") << 0 << " A,R" << "SELECT * FROM Main WHERE Format Like '* A,R*'"
+                                         << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
+    QTest::newRow("keyword blank in front") << 0 << " MOV" << "SELECT * FROM Main WHERE Format Like '* MOV*'"
+                                            << QStringList{};
+    QTest::newRow("star") << 0 << "MOV*data" << "SELECT * FROM Main WHERE Format Like '*MOV*data*'"
+                          << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
+    QTest::newRow("question") << 0 << "A?R" << "SELECT * FROM Main WHERE Format Like '*A?R*'"
+                              << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
+    QTest::newRow("hash is a digit") << 0 << "#" << "SELECT * FROM Main WHERE Format Like '*#*'"
+                                     << QStringList{"MOV DPTR,#data16", "LJMP addr16"};
+    QTest::newRow("name") << 1 << "累加器" << "SELECT * FROM Main WHERE Name Like '*累加器*'"
+                          << QStringList{"MOV A,Rn", "MOV A,#data", "MOVX A,@DPTR"};
+    QTest::newRow("name not format") << 1 << "MOV" << "SELECT * FROM Main WHERE Name Like '*MOV*'"
+                                     << QStringList{};
+}
+
+void TestLookup::searchesKeepBlanksAndReadPatterns()
+{
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, found);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    search(main->txtOperator(box), text);
+    QCOMPARE(strSQL, sql);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    QStringList formats;
+    for (int row = 0; row < seek->Data1()->recordCount(); ++row)
+        formats.append(seek->Data1()->records().text(row, seek->Data1()->records().fieldIndex("FORMAT")));
+    QCOMPARE(formats, found);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(found.size()));
+    QCOMPARE(main->txtOperator(box)->text(), text); // the box keeps its text
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestLookup::blankSearchRunsNothing()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    strSQL = QStringLiteral("earlier");
+    search(main->txtOperator(0), QStringLiteral("   "));
+    search(main->txtOperator(1), QStringLiteral("　")); // an ideographic space is blank too
+    QCOMPARE(strSQL, QStringLiteral("earlier"));
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    // Other keys only edit the text.
+    main->txtOperator(0)->clear();
+    QTest::keyClicks(main->txtOperator(0), QStringLiteral("MOV"));
+    QCOMPARE(main->txtOperator(0)->text(), QStringLiteral("MOV"));
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+}
+
+void TestLookup::apostropheIsSearchedFor()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    search(main->txtOperator(0), QStringLiteral("'"));
+    QCOMPARE(strSQL, QStringLiteral("SELECT * FROM Main WHERE Format Like '*''*'"));
+    QCOMPARE(seekIfLoaded()->Data1()->recordCount(), 0);
+    // The name search finds the usage note's apostrophes only in names: none here.
+    search(main->txtOperator(1), QStringLiteral("' OR ''='"));
+    QCOMPARE(seekIfLoaded()->Data1()->recordCount(), 0);
+    fx.exec("UPDATE Main SET NAME='定义字节（''A''）' WHERE FORMAT='DB'");
+    search(main->txtOperator(1), QStringLiteral("'A'"));
+    QCOMPARE(seekIfLoaded()->Data1()->recordCount(), 1);
+    QCOMPARE(box(seekIfLoaded(), 0), QStringLiteral("DB"));
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestLookup::unreadablePatternKeepsTheResults()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QCOMPARE(seek->Data1()->recordCount(), 2);
+    search(main->txtOperator(0), QStringLiteral("[A"));
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(fx.messages[0].contains(QStringLiteral("[")));
+    QCOMPARE(seek->Data1()->recordCount(), 2);
+    QCOMPARE(box(seek, 0), QStringLiteral("MOV DPTR,#data16"));
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(2));
+}
+
+void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    auto *fra2 = main->findChild<QGroupBox *>("fra2");
+    QTest::mouseMove(main->optByte(0));
+    QVERIFY(highlighted(main->optByte(0)));
+    // Across the empty part of the frame to the next button.
+    QTest::mouseMove(fra2, QPoint(fra2->width() / 2 - 20, fra2->height() - 3));
+    QVERIFY(plain(main->optByte(0)));
+    QTest::mouseMove(main->optByte(1));
+    QVERIFY(highlighted(main->optByte(1)));
+    // Straight to a button of another frame: still only one highlight.
+    QTest::mouseMove(main->optCycle(3));
+    QVERIFY(highlighted(main->optCycle(3)));
+    QVERIFY(plain(main->optByte(1)));
+    // The background, a box, a button and the title leave it on.
+    QTest::mouseMove(main, QPoint(3, main->height() / 2));
+    QTest::mouseMove(main->txtOperator(1));
+    QTest::mouseMove(main->Command1(2));
+    QTest::mouseMove(main->Label1(0));
+    QVERIFY(highlighted(main->optCycle(3)));
+    // A click keeps it; the frame's caption clears it.
+    QTest::mouseClick(main->optCycle(3), Qt::LeftButton);
+    QVERIFY(highlighted(main->optCycle(3)));
+    auto *fra1 = main->findChild<QGroupBox *>("fra1");
+    QTest::mouseMove(fra1, QPoint(20, 3));
+    for (auto *o : main->findChildren<QRadioButton *>())
+        QVERIFY(plain(o));
+}
+
+void TestLookup::keyboardReachesBoxesAndButtons()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    main->Command1(0)->setFocus();
+    QTest::keyClick(main, Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
+    QTest::keyClick(main, Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
+    // Tab order: keyword, name, add, exit, then the byte group.
+    QTest::keyClick(main->txtOperator(0), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
+    QTest::keyClick(main->txtOperator(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main->Command1(0));
+    QTest::keyClick(main->Command1(0), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main->Command1(1));
+    QTest::keyClick(main, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->isVisible());
+    frmSeek *seek = seekIfLoaded();
+    QCOMPARE(seek->Data1()->recordCount(), 12); // browse all with no window loaded: the whole table
+}
+
+void TestLookup::escAndExitButtonUnloadTheMainWindow()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::keyClick(main->txtOperator(0), Qt::Key_Escape);
+    QVERIFY(!Forms::isLoaded<frmMain>());
+    QTRY_COMPARE(fx.quitRequests, 1);
+    main = openMain();
+    QTest::keyClick(main, Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(!Forms::isLoaded<frmMain>());
+    QTRY_COMPARE(fx.quitRequests, 2);
+}
+
+void TestLookup::captionAndTooltipChangeOnlyAtActivation()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optCycle(1), Qt::LeftButton); // four two-cycle records
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(4));
+    QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("数据传送类指令"));
+    // Moving to a record of another category changes neither.
+    seek->Data1()->moveLast();
+    QCOMPARE(box(seek, 1), QStringLiteral("布尔变量操作类指令"));
+    QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("数据传送类指令"));
+    seek->setWindowTitle(QStringLiteral("changed"));
+    // Activating it again from within the program does.
+    main->activate();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    seek->activate();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("布尔变量操作类指令"));
+    QCOMPARE(seek->windowTitle(), countCaption(4));
+}
+
+void TestLookup::browseAllShowsTableOrKeepsTheLastResult()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optCmdType(5), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    seek->Data1()->moveNext();
+    const QString sql = strSQL;
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QCOMPARE(strSQL, sql);
+    QCOMPARE(seek->Data1()->recordCount(), 2);
+    QCOMPARE(box(seek, 0), QStringLiteral("DB")); // current record kept
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(2));
+    QTest::keyClick(seek, Qt::Key_Escape);
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    seek = seekIfLoaded();
+    QCOMPARE(seek->Data1()->recordCount(), 12);
+    QCOMPARE(box(seek, 0), QStringLiteral("MOV A,Rn"));
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(12));
+}
+
+void TestLookup::resultsWindowPlacedBesideMainOnlyAtLoad()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    main->move(main->pos() + QPoint(40, 30));
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    const QPoint offset = Twips::point(345, 345);
+    QCOMPARE(seek->frameGeometry().topLeft(), main->frameGeometry().topLeft() + offset);
+    const QPoint placed = seek->frameGeometry().topLeft();
+    main->move(main->pos() + QPoint(-100, 50));
+    QTest::mouseClick(main->optByte(1), Qt::LeftButton);
+    QCOMPARE(seek->frameGeometry().topLeft(), placed);
+    QCOMPARE(seek->Data1()->recordCount(), fx.count("BYTE_NUMBER=2"));
+    // Closed and opened again, it stands beside the main window where that now is.
+    seek->unload();
+    QTest::mouseClick(main->optByte(1), Qt::LeftButton);
+    QCOMPARE(seekIfLoaded()->frameGeometry().topLeft(), main->frameGeometry().topLeft() + offset);
+}
+
+void TestLookup::enterLeadsThroughTheBoxesToTheGrid()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(QApplication::focusWidget(), seek->DBGrid1());
+    QStringList before;
+    for (int i = 0; i < 8; ++i)
+        before.append(box(seek, i));
+    seek->txtOperator(0)->setFocus();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(QApplication::focusWidget(), seek->txtOperator(i));
+        QTest::keyClick(seek->txtOperator(i), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), seek->DBGrid1());
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(box(seek, i), before[i]); // locked boxes keep their text
+    // Typing into a locked box changes nothing.
+    QTest::keyClicks(seek->txtOperator(2), QStringLiteral("xyz"));
+    QCOMPARE(box(seek, 2), before[2]);
+    // Tab from the return button wraps to the grid.
+    seek->Command1()->setFocus();
+    QTest::keyClick(seek->Command1(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), seek->DBGrid1());
+}
+
+void TestLookup::gridRowBecomesTheCurrentRecord()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    const QString caption = seek->windowTitle();
+    DataGrid *grid = seek->DBGrid1();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(seek->Data1()->records().currentRow(), 2);
+    QCOMPARE(box(seek, 0), QStringLiteral("ADD A,Rn"));
+    QCOMPARE(box(seek, 6), QStringLiteral("1"));
+    const QRect cell = grid->visualRect(grid->model()->index(3, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(box(seek, 0), QStringLiteral("MUL AB"));
+    QCOMPARE(box(seek, 2), QStringLiteral("乘法"));
+    QCOMPARE(seek->windowTitle(), caption);
+    // The grid accepts no change, and Ctrl+C copies the row.
+    QTest::keyClicks(grid, QStringLiteral("zz"));
+    QCOMPARE(fx.count("NAME='乘法'"), 1);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("MUL AB\t乘法\t算术运算类指令\tA乘B。\t(B)(A)←(A)×(B)\t1\t4\t影响标志：CY、OV、P"));
+}
+
+void TestLookup::resultsWindowReturnsAndDestroysItself()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QCOMPARE(seek->Command1()->toolTip(), QStringLiteral("返  回 (<Esc>)"));
+    QTest::mouseClick(seek->Command1(), Qt::LeftButton);
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QVERIFY(Forms::isLoaded<frmMain>());
+    QCOMPARE(fx.quitRequests, 0);
+}
+
+void TestLookup::programEndsWhenNoWindowIsVisible()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    main->close(); // the title bar's close box
+    QVERIFY(!Forms::isLoaded<frmMain>());
+    QTest::qWait(20);
+    QCOMPARE(fx.quitRequests, 0); // the results window stays, usable
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    // A reference to the main window now loads it hidden; closing the last
+    // visible window unloads it and ends the program.
+    Forms::frmMain();
+    seek->unload();
+    QTRY_COMPARE(fx.quitRequests, 1);
+    QVERIFY(Forms::loaded().isEmpty());
+}
+
+void TestLookup::placeBesideMainAndDatabasePath()
+{
+    Fixture fx;
+    QCOMPARE(DatabasePath(), fx.dir() + "/Main.mdb");
+    setApplicationDirForTesting(fx.dir() + "/");
+    QCOMPARE(DatabasePath(), fx.dir() + "/Main.mdb");
+    setApplicationDirForTesting(fx.dir());
+    frmMain *main = Forms::frmMain();
+    main->move(101, 57);
+    Form *seek = reinterpret_cast<Form *>(Forms::frmSeek());
+    // 345 twips are 23 pixels at 96 dots per inch.
+    QCOMPARE(seek->frameGeometry().topLeft(), QPoint(124, 80));
+    QCOMPARE(seek->Left(), float(124 * 15));
+    QVERIFY(!seek->isVisible());
+}
+
+QTEST_MAIN(TestLookup)
+#include "tst_lookup.moc"
