@@ -1,6 +1,5 @@
 #include "ui/about/Splash.h"
 
-#include "app/Twips.h"
 #include "app/mdlMain.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
@@ -9,11 +8,9 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -183,8 +180,6 @@ void Splash::restLines()
 void Splash::loadSteps()
 {
     MakeTopmost(this);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect r(QPoint(), size());
-    r.moveCenter(screen.center());
-    move(r.topLeft());
+    centreOnScreen();
+    setCentreWhenShown(true);
 }
