@@ -252,10 +252,10 @@ void TestAbout::hoverFollowsThePointer_data()
     QTest::newRow("maker line") << QStringList{"Label2"} << true << false;
     QTest::newRow("author line") << QStringList{"Label3"} << false << true;
     QTest::newRow("one line leaves the other") << QStringList{"Label2", "Label3"} << true << true;
-    QTest::newRow("empty frame rests both") << QStringList{"Label2", "Label3", "frame"} << false
-                                            << false;
-    QTest::newRow("hover again after rest") << QStringList{"Label2", "frame", "Label2"} << true
-                                            << false;
+    QTest::newRow("empty frame rests both")
+        << QStringList{"Label2", "Label3", "frame"} << false << false;
+    QTest::newRow("hover again after rest")
+        << QStringList{"Label2", "frame", "Label2"} << true << false;
     for (const char *keeps : {"Label1(1)", "shadow", "Image1", "Label5", "Command1(0)", "margin"})
         QTest::addRow("over %s keeps both", keeps)
             << QStringList{"Label2", "Label3", QString::fromLatin1(keeps)} << true << true;
@@ -272,7 +272,7 @@ void TestAbout::hoverFollowsThePointer()
     Splash *s = showAbout();
     for (const QString &name : path) {
         const Spot p = spot(s, name);
-        QWidget *expected = name == "frame" ? control(s, "Frame1")
+        QWidget *expected = name == "frame"    ? control(s, "Frame1")
                             : name == "margin" ? s
                             : name == "shadow" ? control(s, "Label1(0)")
                                                : control(s, name);

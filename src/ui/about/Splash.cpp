@@ -113,8 +113,8 @@ void Splash::createControls()
     Controls::setTextColor(Label5, buttonText());
     Label5->adjustSize();
 
-    Command1 = Controls::button(Frame1, Controls::indexed("Command1", 0),
-                                QStringLiteral("返  回"), 4800, 1050, 1425, 435);
+    Command1 = Controls::button(Frame1, Controls::indexed("Command1", 0), QStringLiteral("返  回"),
+                                4800, 1050, 1425, 435);
     QPalette buttonFace = Command1->palette();
     buttonFace.setColor(QPalette::Button, kFrameBlue);
     Command1->setPalette(buttonFace);
