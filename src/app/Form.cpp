@@ -63,17 +63,19 @@ void Form::setTop(float twips)
 
 void Form::showForm()
 {
-    Forms::noteActivationRequest();
     show();
-    raise();
-    activateWindow();
+    activate();
 }
 
 void Form::activate()
 {
+    // The platform activates windows asynchronously, and not at all when the
+    // window is already active; the program relies on the activation steps
+    // having run by the time showing or activating returns.
     Forms::noteActivationRequest();
     raise();
     activateWindow();
+    activationSteps();
 }
 
 bool Form::unload()
