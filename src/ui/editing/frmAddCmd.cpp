@@ -1,15 +1,175 @@
 #include "ui/editing/frmAddCmd.h"
 
+#include "app/Forms.h"
 #include "app/mdlMain.h"
 #include "data/BoundRecordView.h"
+#include "data/MainFields.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Events.h"
+#include "ui/editing/CategoryList.h"
+#include "ui/editing/frmDispType.h"
+#include "ui/lookup/frmMain.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+
+struct BoxLayout
+{
+    int left, top, width, height;
+    bool multiLine;
+};
+
+// Box i shows field MainFields::kByBox[i].
+constexpr BoxLayout kBoxes[8] = {
+    {1230, 150, 4875, 345, false},  {7200, 150, 1155, 345, false}, {1230, 678, 7125, 345, false},
+    {1230, 1206, 7125, 1035, true}, {1230, 2424, 7125, 345, false}, {1230, 2952, 2955, 345, false},
+    {5400, 2952, 2955, 345, false}, {1230, 3480, 7125, 1035, true},
+};
+
+struct LabelLayout
+{
+    int index;
+    const char *caption;
+    int left, top;
+};
+
+// In the order of the boxes they stand before: the label numbers do not follow the boxes.
+const LabelLayout kLabels[8] = {
+    {0, "指令格式：", 240, 232}, {7, "所属类别：", 6270, 232}, {1, "指令名称：", 240, 760},
+    {2, "指令功能：", 240, 1206}, {3, "操作内容：", 240, 2506}, {4, "字节数：", 420, 3034},
+    {5, "周期数：", 4590, 3034}, {6, "使用说明：", 240, 3480},
+};
+
+struct ButtonLayout
+{
+    const char *caption;
+    int left;
+};
+
+const ButtonLayout kButtons[3] = {{"增  加(&A)", 3960}, {"删  除(&D)", 5520}, {"返  回(&R)", 7080}};
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Selects from where the selection starts (or the caret stands) to the end of the text.
+void selectToEnd(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        line->setSelection(start, int(line->text().size()) - start);
+    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+    }
+}
+
+} // namespace
 
 frmAddCmd::frmAddCmd()
-    : Form("frmAddCmd", Frame::FixedTool, 8460, 5220, QStringLiteral("新增指令窗口(ESC可直接返回)")),
-      m_data(new BoundRecordView(this))
+    : Form("frmAddCmd", Frame::FixedTool, 8460, 5220, QStringLiteral("新增指令窗口(ESC可直接返回)"))
 {
+    createBoxesAndLabels();
+    createButtons();
+    createRecordView();
+    setFocusOrder();
+    connectHandlers();
+}
+
+void frmAddCmd::createBoxesAndLabels()
+{
+    for (int i = 0; i < 8; ++i) {
+        const LabelLayout &l = kLabels[i];
+        m_lblOperator[l.index] = Controls::label(this, Controls::indexed("lblOperator", l.index),
+                                                 QString::fromUtf8(l.caption), l.left, l.top);
+        const BoxLayout &b = kBoxes[i];
+        const QString name = Controls::indexed("txtOperator", i);
+        QWidget *box = b.multiLine
+                           ? static_cast<QWidget *>(
+                                 Controls::multiBox(this, name, b.left, b.top, b.width, b.height))
+                           : Controls::lineBox(this, name, b.left, b.top, b.width, b.height);
+        box->setFont(Controls::song());
+        Controls::setTextColor(box, kBlue);
+        m_txtOperator[i] = box;
+    }
+}
+
+void frmAddCmd::createButtons()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_command[i] = Controls::button(this, Controls::indexed("Command1", i),
+                                        QString::fromUtf8(kButtons[i].caption), kButtons[i].left,
+                                        4680, 1305, 405);
+        // Enter on a focused button presses it, as space does; the window itself
+        // has no default button, so Enter in a box never presses one.
+        m_command[i]->setAutoDefault(true);
+    }
+    Controls::setCancelButton(this, m_command[2]);
+}
+
+void frmAddCmd::createRecordView()
+{
+    m_data = new BoundRecordView(this);
     m_data->setRecordSource(QStringLiteral("Main"));
     m_data->setKind(RecordSet::TableType);
     m_data->setExclusive(true);
+    m_data->setDisplayNames(MainFields::displayNames());
+    m_data->setNavigationBarVisible(true);
+    Controls::place(m_data, 60, 4680, 3795, 405);
+    for (int i = 0; i < 8; ++i)
+        m_data->bind(m_txtOperator[i], QString::fromLatin1(MainFields::kByBox[i]));
+}
+
+void frmAddCmd::setFocusOrder()
+{
+    QWidget *order[11];
+    for (int i = 0; i < 8; ++i)
+        order[i] = m_txtOperator[i];
+    for (int i = 0; i < 3; ++i)
+        order[8 + i] = m_command[i];
+    for (int i = 0; i + 1 < 11; ++i)
+        setTabOrder(order[i], order[i + 1]);
+    m_txtOperator[0]->setFocus();
+}
+
+void frmAddCmd::connectHandlers()
+{
+    connect(m_data, &BoundRecordView::repositioned, this, &frmAddCmd::showRecordCount);
+    for (int i = 0; i < 8; ++i) {
+        Events::on(m_txtOperator[i], QEvent::KeyPress, [this, i](QEvent *e) {
+            if (isEnter(static_cast<QKeyEvent *>(e)))
+                onEnter(i);
+        });
+        Events::on(m_txtOperator[i], QEvent::FocusIn, [this, i](QEvent *e) {
+            // A context menu borrows the focus for a moment; the box has not been left.
+            if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+                onFocusIn(i);
+        });
+    }
+    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *e) {
+        if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+            onCategoryFocusOut();
+    });
+    connect(m_command[0], &QPushButton::clicked, this, &frmAddCmd::add);
+    connect(m_command[1], &QPushButton::clicked, this, &frmAddCmd::deleteRecord);
+    connect(m_command[2], &QPushButton::clicked, this, &frmAddCmd::returnToMain);
+}
+
+QLineEdit *frmAddCmd::categoryField() const
+{
+    return static_cast<QLineEdit *>(m_txtOperator[1]);
 }
 
 void frmAddCmd::loadSteps()
@@ -20,7 +180,78 @@ void frmAddCmd::loadSteps()
     m_data->refresh();
 }
 
+void frmAddCmd::activationSteps()
+{
+    categoryField()->setToolTip(categoryField()->text());
+}
+
 bool frmAddCmd::queryUnload()
 {
     return m_data->canLeaveRecord();
+}
+
+void frmAddCmd::unloadSteps()
+{
+    m_unloading = true;
+}
+
+void frmAddCmd::showRecordCount()
+{
+    m_data->setCaption(QStringLiteral("共 %1条记录").arg(m_data->recordCount()));
+}
+
+void frmAddCmd::onEnter(int box)
+{
+    // The key is not consumed: after the focus has moved on, the box still takes
+    // the Enter, so a multi-line box gets its line break.
+    if (box == 7)
+        m_command[0]->setFocus();
+    else
+        m_txtOperator[box + 1]->setFocus();
+}
+
+void frmAddCmd::onFocusIn(int box)
+{
+    if (m_unloading)
+        return;
+    if (box == 1 && !blnTypeListOpen) {
+        FillCategoryList();
+        // Showing the list took the activation; the category field gets it back.
+        activate();
+    } else if (box != 1 && blnTypeListOpen && Forms::isLoaded<frmDispType>()) {
+        Forms::frmDispType()->unload();
+    }
+    selectToEnd(m_txtOperator[box]);
+}
+
+void frmAddCmd::onCategoryFocusOut()
+{
+    if (m_unloading)
+        return;
+    ResolveCategoryCode(categoryField());
+}
+
+void frmAddCmd::add()
+{
+    // A record whose edits cannot be written stays current, and nothing is added.
+    if (!m_data->addNew())
+        return;
+    m_data->moveLast();
+    m_txtOperator[0]->setFocus();
+}
+
+void frmAddCmd::deleteRecord()
+{
+    if (!m_data->deleteCurrent())
+        return;
+    m_data->refresh();
+}
+
+void frmAddCmd::returnToMain()
+{
+    // A record that cannot be written back keeps the window open, and the user
+    // stays with it rather than being taken to the main window.
+    if (!unload())
+        return;
+    Forms::frmMain()->showForm();
 }

@@ -3,19 +3,53 @@
 #include "app/Form.h"
 
 class BoundRecordView;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// The add-instruction window: works directly on the table Main, with the file kept exclusive.
+// The add-instruction window: works directly on the table Main, with the file
+// kept exclusive while it is loaded. The user appends an empty record and fills
+// it in, corrects any record in place, or deletes the current one; the view
+// writes the boxes back whenever it leaves a record and when the window closes.
 class frmAddCmd : public Form
 {
     Q_OBJECT
 public:
     frmAddCmd();
+
     BoundRecordView *Data1() const { return m_data; }
+    // Detail box i, bound to field MainFields::kByBox[i]; boxes 3 and 7 are multi-line.
+    QWidget *txtOperator(int index) const { return m_txtOperator[index]; }
+    // The category field, box 1.
+    QLineEdit *categoryField() const;
+    QPushButton *Command1(int index) const { return m_command[index]; }
 
 protected:
     void loadSteps() override;
+    void activationSteps() override;
     bool queryUnload() override;
+    void unloadSteps() override;
 
 private:
-    BoundRecordView *m_data;
+    void createBoxesAndLabels();
+    void createButtons();
+    void createRecordView();
+    void setFocusOrder();
+    void connectHandlers();
+
+    void showRecordCount();
+    void onEnter(int box);
+    void onFocusIn(int box);
+    void onCategoryFocusOut();
+    void add();
+    void deleteRecord();
+    void returnToMain();
+
+    BoundRecordView *m_data = nullptr;
+    QWidget *m_txtOperator[8] = {};
+    QLabel *m_lblOperator[8] = {};
+    QPushButton *m_command[3] = {};
+    // Set once the unload has begun: the focus leaving a box while the window
+    // goes away is no edit of the user's and must not reach the list window.
+    bool m_unloading = false;
 };

@@ -3,14 +3,63 @@
 #include "app/Forms.h"
 #include "app/mdlMain.h"
 #include "data/BoundRecordView.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Messages.h"
 #include "ui/editing/frmAddCmd.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMoveEvent>
+#include <QTimer>
+
+namespace {
+
+// The add-instruction window when it is on the screen; a list that outlives it,
+// or that serves the results window, has nobody to hand a line to.
+frmAddCmd *shownAddWindow()
+{
+    if (!Forms::isLoaded<frmAddCmd>())
+        return nullptr;
+    frmAddCmd *add = Forms::frmAddCmd();
+    return add->isVisible() ? add : nullptr;
+}
+
+constexpr int kMoveBackDelayMs = 250;
+constexpr int kMaxMovesBack = 3;
+
+} // namespace
 
 frmDispType::frmDispType()
     : Form("frmDispType", Frame::FixedTool, 2640, 2610, QStringLiteral("提示")),
-      m_data(new BoundRecordView(this))
+      m_data(new BoundRecordView(this)), m_list(new QListWidget(this)), m_moveBack(new QTimer(this))
 {
+    QPalette black = palette();
+    black.setColor(QPalette::Window, QColor(0, 0, 0));
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    m_list->setObjectName(QStringLiteral("List1"));
+    Controls::place(m_list, 0, 0, 2625, 2580);
+    QPalette lines = m_list->palette();
+    lines.setColor(QPalette::Base, QColor(149, 183, 200));
+    lines.setColor(QPalette::Text, QApplication::palette().color(QPalette::WindowText));
+    m_list->setPalette(lines);
+    m_list->setFont(Controls::song());
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSortingEnabled(false);
+    m_list->setFocus();
+
     m_data->setRecordSource(QStringLiteral("CommandType"));
     m_data->setKind(RecordSet::Dynaset);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &frmDispType::onLineChosen);
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { onLineDoubleClicked(item->text()); });
+
+    m_moveBack->setSingleShot(true);
+    m_moveBack->setInterval(kMoveBackDelayMs);
+    connect(m_moveBack, &QTimer::timeout, this, &frmDispType::moveBackToPlace);
 }
 
 void frmDispType::loadSteps()
@@ -21,6 +70,7 @@ void frmDispType::loadSteps()
     const float width = add->Width();
     const float left = add->Left();
     setLeft(float((double(left) + double(width)) + 10.0));
+    m_placed = pos();
     blnTypeListOpen = true;
     m_data->setDatabasePath(DatabasePath());
     m_data->refresh();
@@ -29,4 +79,47 @@ void frmDispType::loadSteps()
 void frmDispType::unloadSteps()
 {
     blnTypeListOpen = false;
+}
+
+void frmDispType::onLineChosen()
+{
+    if (m_list->selectedItems().isEmpty())
+        return;
+    if (frmAddCmd *add = shownAddWindow())
+        add->activate();
+}
+
+void frmDispType::onLineDoubleClicked(const QString &line)
+{
+    frmAddCmd *add = shownAddWindow();
+    if (!add)
+        return;
+    QLineEdit *field = add->categoryField();
+    // Without a current record the field is read-only: a name written there
+    // would have no record to go to and would block the window from closing.
+    if (field->isReadOnly())
+        Messages::warn(this, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
+                                            "请先按“增  加”新增一条记录。"));
+    else
+        field->setText(line.mid(5));
+    add->activate();
+}
+
+void frmDispType::moveEvent(QMoveEvent *event)
+{
+    Form::moveEvent(event);
+    if (!event->spontaneous() || !isVisible())
+        return;
+    if (pos() == m_placed)
+        m_movesBack = 0;
+    else if (m_movesBack < kMaxMovesBack)
+        m_moveBack->start();
+}
+
+void frmDispType::moveBackToPlace()
+{
+    if (pos() == m_placed)
+        return;
+    ++m_movesBack;
+    move(m_placed);
 }

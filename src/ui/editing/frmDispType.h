@@ -2,20 +2,40 @@
 
 #include "app/Form.h"
 
-class BoundRecordView;
+#include <QPoint>
 
-// The category code list: every CommandType row as "Code | name".
+class BoundRecordView;
+class QListWidget;
+class QTimer;
+
+// The category code list: every CommandType row as "Code | name", standing
+// beside the add-instruction window while a category field is being edited.
+// A click on a line hands the activation back to the add-instruction window;
+// a double-click writes the line's category name into its category field.
 class frmDispType : public Form
 {
     Q_OBJECT
 public:
     frmDispType();
     BoundRecordView *Data1() const { return m_data; }
+    QListWidget *List1() const { return m_list; }
 
 protected:
     void loadSteps() override;
     void unloadSteps() override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    void onLineChosen();
+    void onLineDoubleClicked(const QString &line);
+    void moveBackToPlace();
+
     BoundRecordView *m_data;
+    QListWidget *m_list;
+    // The window stands where it was placed at load: the user cannot move it.
+    // The window manager moves it for the user, so it is put back once the
+    // drag has ended; a manager that keeps refusing the place is given in to.
+    QPoint m_placed;
+    QTimer *m_moveBack;
+    int m_movesBack = 0;
 };

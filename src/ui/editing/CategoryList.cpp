@@ -1,0 +1,34 @@
+#include "ui/editing/CategoryList.h"
+
+#include "app/Forms.h"
+#include "data/BoundRecordView.h"
+#include "data/JetLike.h"
+#include "ui/editing/frmDispType.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+void FillCategoryList()
+{
+    frmDispType *list = Forms::frmDispType();
+    list->showForm();
+    BoundRecordView *data = list->Data1();
+    data->moveFirst();
+    QListWidget *lines = list->List1();
+    lines->clear();
+    while (!data->isEOF()) {
+        lines->addItem(data->field(0) + QStringLiteral(" | ") + data->field(1));
+        data->moveNext();
+    }
+}
+
+void ResolveCategoryCode(QLineEdit *field)
+{
+    BoundRecordView *data = Forms::frmDispType()->Data1();
+    data->moveFirst();
+    // The code is user text: quoted with its apostrophes doubled, it can only
+    // ever be compared, never change the criterion.
+    const QString criteria = QStringLiteral("Code=") + quotedLiteral(field->text().trimmed());
+    if (data->findFirst(criteria))
+        field->setText(data->field(1));
+}
