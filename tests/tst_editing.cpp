@@ -31,11 +31,26 @@ const QString kControl = QStringLiteral("控制转移类指令");
 const QString kBoolean = QStringLiteral("布尔变量操作类指令");
 const QString kPseudo = QStringLiteral("伪操作类指令");
 
-frmAddCmd *add() { return Forms::frmAddCmd(); }
-QWidget *box(int i) { return add()->txtOperator(i); }
-QString text(int i) { return BoundRecordView::boxText(box(i)); }
-QPushButton *button(int i) { return add()->Command1(i); }
-QLineEdit *category() { return add()->categoryField(); }
+frmAddCmd *add()
+{
+    return Forms::frmAddCmd();
+}
+QWidget *box(int i)
+{
+    return add()->txtOperator(i);
+}
+QString text(int i)
+{
+    return BoundRecordView::boxText(box(i));
+}
+QPushButton *button(int i)
+{
+    return add()->Command1(i);
+}
+QLineEdit *category()
+{
+    return add()->categoryField();
+}
 
 QString selectedText(QWidget *w)
 {
@@ -72,7 +87,10 @@ QToolButton *navButton(const char *name)
     return add()->Data1()->findChild<QToolButton *>(QLatin1String(name));
 }
 
-QListWidget *listBox() { return Forms::frmDispType()->List1(); }
+QListWidget *listBox()
+{
+    return Forms::frmDispType()->List1();
+}
 
 QStringList listLines()
 {
@@ -130,7 +148,8 @@ QString storedValue(const QString &sql)
 
 int storedCount(const QString &where = QString())
 {
-    return storedValue("SELECT count(*) FROM Main" + (where.isEmpty() ? QString() : " WHERE " + where))
+    return storedValue("SELECT count(*) FROM Main" +
+                       (where.isEmpty() ? QString() : " WHERE " + where))
         .toInt();
 }
 
@@ -157,7 +176,10 @@ class ActivationCount : public QObject
 {
     Q_OBJECT
 public:
-    explicit ActivationCount(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    explicit ActivationCount(QWidget *window) : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -321,8 +343,8 @@ void TestEditing::tabLeadsThroughTheBoxesToTheButtons()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     OPEN_ADD_WINDOW();
-    const QList<QWidget *> order = {box(1), box(2), box(3), box(4), box(5), box(6), box(7),
-                                    button(0), button(1), button(2), box(0)};
+    const QList<QWidget *> order = {box(1), box(2),    box(3),    box(4),    box(5), box(6),
+                                    box(7), button(0), button(1), button(2), box(0)};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(add()->isActiveWindow());
@@ -357,10 +379,11 @@ void TestEditing::addAppendsEmptyRecordsAndEditsStayWithTheirRecord()
     // Add again at once, by its access key: a second empty record.
     QTest::keyClick(box(0), Qt::Key_A, Qt::AltModifier);
     QTRY_COMPARE(storedCount(), 14); // an access key presses its button with a short animation
-    QCOMPARE(storedCount("FORMAT IS NULL AND CMD_TYPE IS NULL AND NAME IS NULL AND FUNCTION IS NULL "
-                      "AND OPERATOR_CONTENT IS NULL AND BYTE_NUMBER IS NULL "
-                      "AND MACHINE_CYCLE IS NULL AND USE_DIRECTION IS NULL"),
-             2);
+    QCOMPARE(
+        storedCount("FORMAT IS NULL AND CMD_TYPE IS NULL AND NAME IS NULL AND FUNCTION IS NULL "
+                    "AND OPERATOR_CONTENT IS NULL AND BYTE_NUMBER IS NULL "
+                    "AND MACHINE_CYCLE IS NULL AND USE_DIRECTION IS NULL"),
+        2);
     QCOMPARE(add()->Data1()->caption(), QStringLiteral("共 14条记录"));
 
     // What is typed into the new record belongs to it, and is written when the view leaves it.
@@ -468,9 +491,10 @@ void TestEditing::returnWritesBackAndShowsTheMainWindow()
     else if (how == "alt") {
         const QPointer<frmAddCmd> window = add();
         QTest::keyClick(box(4), Qt::Key_R, Qt::AltModifier);
-        QTRY_VERIFY(!window || !window->isVisible()); // an access key presses its button with a short animation
-    }
-    else if (how == "esc")
+        QTRY_VERIFY(
+            !window ||
+            !window->isVisible()); // an access key presses its button with a short animation
+    } else if (how == "esc")
         QTest::keyClick(box(4), Qt::Key_Escape);
     else
         add()->close();
@@ -636,12 +660,18 @@ void TestEditing::typedCodeBecomesItsName_data()
     QTest::newRow("code") << "KZ" << kControl;
     QTest::newRow("blanks around, other case") << "  sy " << kArith;
     QTest::newRow("a name stays") << kBoolean << kBoolean;
-    QTest::newRow("unknown code stays") << "XX" << "XX";
-    QTest::newRow("empty stays") << "" << "";
-    QTest::newRow("apostrophe") << "S'" << "S'";
-    QTest::newRow("apostrophe closing the code") << "SC'" << "SC'";
-    QTest::newRow("criterion trick") << "' OR '1'='1" << "' OR '1'='1";
-    QTest::newRow("comment trick") << "SC' --" << "SC' --";
+    QTest::newRow("unknown code stays") << "XX"
+                                        << "XX";
+    QTest::newRow("empty stays") << ""
+                                 << "";
+    QTest::newRow("apostrophe") << "S'"
+                                << "S'";
+    QTest::newRow("apostrophe closing the code") << "SC'"
+                                                 << "SC'";
+    QTest::newRow("criterion trick") << "' OR '1'='1"
+                                     << "' OR '1'='1";
+    QTest::newRow("comment trick") << "SC' --"
+                                   << "SC' --";
 }
 
 void TestEditing::typedCodeBecomesItsName()
@@ -721,9 +751,14 @@ void TestEditing::listForTheResultsWindowStandsWhereTheAddWindowWillAppear()
     const QPoint addAt = add()->pos();
     QCOMPARE(addAt, mainAt + QPoint(23, 23));
     QCOMPARE(Forms::frmDispType()->pos(),
-             QPoint(Twips::toPx(Twips::fromPx(addAt.x() + add()->frameGeometry().width()) + 10),
-                    addAt.y() + 23));
+             QPoint(addAt.x() + add()->frameGeometry().width() + 1, addAt.y() + 23));
     QCOMPARE(listBox()->count(), 6);
+    // The list took the activation when it was shown, and hands it back to the
+    // window that was active, even when that window does not ask for it.
+    activations(Forms::frmDispType());
+    QTRY_VERIFY(activations(Forms::frmDispType()) > 0);
+    QTRY_VERIFY(Forms::frmMain()->isActiveWindow());
+    QVERIFY(Forms::frmDispType()->isVisible());
 
     // With the add window not on the screen, the list has nobody to hand a line to.
     Forms::frmDispType()->activate();

@@ -5,12 +5,14 @@
 #include "data/JetLike.h"
 #include "ui/editing/frmDispType.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 
 void FillCategoryList()
 {
     frmDispType *list = Forms::frmDispType();
+    list->handBackActivationTo(QApplication::activeWindow());
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();

@@ -30,7 +30,7 @@ struct BoxLayout
 
 // Box i shows field MainFields::kByBox[i].
 constexpr BoxLayout kBoxes[8] = {
-    {1230, 150, 4875, 345, false},  {7200, 150, 1155, 345, false}, {1230, 678, 7125, 345, false},
+    {1230, 150, 4875, 345, false},  {7200, 150, 1155, 345, false},  {1230, 678, 7125, 345, false},
     {1230, 1206, 7125, 1035, true}, {1230, 2424, 7125, 345, false}, {1230, 2952, 2955, 345, false},
     {5400, 2952, 2955, 345, false}, {1230, 3480, 7125, 1035, true},
 };
@@ -44,9 +44,9 @@ struct LabelLayout
 
 // In the order of the boxes they stand before: the label numbers do not follow the boxes.
 const LabelLayout kLabels[8] = {
-    {0, "指令格式：", 240, 232}, {7, "所属类别：", 6270, 232}, {1, "指令名称：", 240, 760},
+    {0, "指令格式：", 240, 232},  {7, "所属类别：", 6270, 232}, {1, "指令名称：", 240, 760},
     {2, "指令功能：", 240, 1206}, {3, "操作内容：", 240, 2506}, {4, "字节数：", 420, 3034},
-    {5, "周期数：", 4590, 3034}, {6, "使用说明：", 240, 3480},
+    {5, "周期数：", 4590, 3034},  {6, "使用说明：", 240, 3480},
 };
 
 struct ButtonLayout

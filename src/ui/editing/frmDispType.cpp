@@ -48,6 +48,9 @@ frmDispType::frmDispType()
     m_list->setFont(Controls::song());
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
+    // A list box of fixed width: a line longer than the box is cut at its edge,
+    // and no scroll bar takes a line's height from the codes.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFocus();
 
     m_data->setRecordSource(QStringLiteral("CommandType"));
@@ -60,6 +63,25 @@ frmDispType::frmDispType()
     m_moveBack->setSingleShot(true);
     m_moveBack->setInterval(kMoveBackDelayMs);
     connect(m_moveBack, &QTimer::timeout, this, &frmDispType::moveBackToPlace);
+}
+
+void frmDispType::handBackActivationTo(QWidget *opener)
+{
+    m_handBackTo = opener;
+}
+
+bool frmDispType::event(QEvent *event)
+{
+    const bool handled = Form::event(event);
+    if (event->type() == QEvent::WindowActivate && m_handBackTo) {
+        QWidget *opener = m_handBackTo;
+        m_handBackTo = nullptr;
+        if (auto *form = qobject_cast<Form *>(opener))
+            form->activate();
+        else
+            opener->activateWindow();
+    }
+    return handled;
 }
 
 void frmDispType::loadSteps()
