@@ -491,9 +491,8 @@ void TestEditing::returnWritesBackAndShowsTheMainWindow()
     else if (how == "alt") {
         const QPointer<frmAddCmd> window = add();
         QTest::keyClick(box(4), Qt::Key_R, Qt::AltModifier);
-        QTRY_VERIFY(
-            !window ||
-            !window->isVisible()); // an access key presses its button with a short animation
+        // An access key presses its button with a short animation.
+        QTRY_VERIFY(!window || !window->isVisible());
     } else if (how == "esc")
         QTest::keyClick(box(4), Qt::Key_Escape);
     else
