@@ -1,17 +1,23 @@
 #include "ui/lookup/frmSeek.h"
 
+#include "app/Forms.h"
 #include "app/mdlMain.h"
 #include "data/BoundRecordView.h"
 #include "data/MainFields.h"
 #include "ui/common/Controls.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Events.h"
+#include "ui/editing/CategoryList.h"
+#include "ui/editing/frmDispType.h"
 
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -63,6 +69,13 @@ frmSeek::frmSeek()
     createDetailBoxes();
     createGridAndButton();
     setFocusOrder();
+    // Only the window's own background switches the mode: a double-click that a
+    // label passes on arrives here too, over the label.
+    Events::on(this, QEvent::MouseButtonDblClick, [this](QEvent *e) {
+        const QPoint at = static_cast<QMouseEvent *>(e)->position().toPoint();
+        if (!childAt(at))
+            switchEditMode();
+    });
 }
 
 void frmSeek::createDetailBoxes()
@@ -85,7 +98,9 @@ void frmSeek::createDetailBoxes()
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
                 onEnter(i);
         });
+        Events::on(box, QEvent::FocusIn, [this, i](QEvent *) { onBoxFocused(i); });
     }
+    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *) { onCategoryLeft(); });
     for (const LabelLayout &l : kLabels) {
         QLabel *label = Controls::label(this, Controls::indexed("lblOperator", l.index),
                                         QString::fromUtf8(l.caption), l.left, l.top);
@@ -155,6 +170,56 @@ void frmSeek::onEnter(int box)
         m_grid->setFocus(Qt::TabFocusReason);
     else
         m_txtOperator[box + 1]->setFocus(Qt::TabFocusReason);
+}
+
+bool frmSeek::isEditMode() const
+{
+    return !m_data->isLocked(m_txtOperator[0]);
+}
+
+void frmSeek::switchEditMode()
+{
+    const bool entering = !isEditMode();
+    for (QWidget *box : m_txtOperator)
+        m_data->setLocked(box, !entering);
+    if (entering) {
+        strSavedCaption = windowTitle();
+        setWindowTitle(QStringLiteral("修改状态"));
+    } else {
+        setWindowTitle(strSavedCaption);
+    }
+    m_txtOperator[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmSeek::onBoxFocused(int box)
+{
+    if (box == 1 && !blnTypeListOpen && isEditMode()) {
+        // The list stands open for reference only: its double-click writes into
+        // the add-instruction window, not here.
+        FillCategoryList();
+        Forms::frmDispType()->List1()->setEnabled(false);
+        activate();
+    } else if (box != 1 && blnTypeListOpen) {
+        Forms::frmDispType()->unload();
+    }
+    // Select from the caret to the end: all of it when the caret is at the start.
+    QWidget *w = m_txtOperator[box];
+    if (auto *line = qobject_cast<QLineEdit *>(w)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        line->setSelection(start, int(line->text().size()));
+    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
+        QTextCursor c = edit->textCursor();
+        const int start = c.selectionStart();
+        c.setPosition(start);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit->setTextCursor(c);
+    }
+}
+
+void frmSeek::onCategoryLeft()
+{
+    if (isEditMode())
+        ResolveCategoryCode(static_cast<QLineEdit *>(m_txtOperator[1]));
 }
 
 bool frmSeek::queryUnload()

@@ -23,8 +23,11 @@ public:
     QWidget *txtOperator(int index) const { return m_txtOperator[index]; }
     QPushButton *Command1() const { return m_command; }
 
-    // The caption's fixed text before the record count.
+    // The caption with the record count, as each activation sets it.
     static QString countCaption(int count);
+
+    // In edit mode exactly while the format box is unlocked.
+    bool isEditMode() const;
 
 protected:
     void loadSteps() override;
@@ -36,10 +39,14 @@ private:
     void createGridAndButton();
     void setFocusOrder();
     void onEnter(int box);
+    void switchEditMode();
+    void onBoxFocused(int box);
+    void onCategoryLeft();
 
     BoundRecordView *m_data;
     DataGrid *m_grid = nullptr;
     QWidget *m_txtOperator[8] = {};
     QLabel *m_lblOperator[8] = {};
     QPushButton *m_command = nullptr;
+    QString strSavedCaption; // the caption when the edit mode was entered
 };

@@ -1,0 +1,293 @@
+#include "app/Forms.h"
+#include "app/Twips.h"
+#include "app/mdlMain.h"
+#include "data/BoundRecordView.h"
+#include "support/Fixture.h"
+#include "ui/common/DataGrid.h"
+#include "ui/editing/frmAddCmd.h"
+#include "ui/editing/frmDispType.h"
+#include "ui/lookup/RunQuery.h"
+#include "ui/lookup/frmSeek.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QString box(frmSeek *seek, int i)
+{
+    return BoundRecordView::boxText(seek->txtOperator(i));
+}
+
+bool unlocked(frmSeek *seek, int i)
+{
+    return !seek->Data1()->isLocked(seek->txtOperator(i));
+}
+
+QString countCaption(int n)
+{
+    return frmSeek::countCaption(n);
+}
+
+// Runs a query into the results window as the main window does, and waits for its activation.
+frmSeek *query(const QString &sql)
+{
+    strSQL = sql;
+    RunQuery();
+    frmSeek *seek = Forms::frmSeek();
+    if (!QTest::qWaitForWindowActive(seek))
+        qWarning("results window not active");
+    return seek;
+}
+
+// A real double-click (press, release, press, double-click, release) on the window.
+void doubleClick(QWidget *window, QPoint at)
+{
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// Puts the focus into a box as a click would, and waits until the window has it
+// back from a list window that the focus may have opened.
+void focusBox(frmSeek *seek, int i)
+{
+    seek->txtOperator(i)->setFocus();
+    QTRY_VERIFY(seek->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), seek->txtOperator(i));
+}
+
+QPoint background(frmSeek *seek)
+{
+    const QPoint at = Twips::point(60, 3000);
+    return seek->childAt(at) ? QPoint(-1, -1) : at;
+}
+
+} // namespace
+
+class TestEditMode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgram(); }
+    void doubleClickOnBackgroundSwitchesTheMode();
+    void doubleClickOnAControlDoesNotSwitch();
+    void categoryFieldOpensTheListOnlyInEditMode();
+    void typedCodeBecomesItsNameAndIsStored();
+    void enterInAMultiLineBoxLeavesALineBreak();
+    void newQueryKeepsTheModeAndTheSavedCaption();
+    void editsAreWrittenOnRowChangeAndOnClose();
+    void refusedNumberKeepsTheWindowOpen();
+    void noRecordMeansNoTyping();
+};
+
+void TestEditMode::doubleClickOnBackgroundSwitchesTheMode()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=1");
+    const QPoint at = background(seek);
+    QVERIFY(at.x() >= 0);
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    doubleClick(seek, at);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(unlocked(seek, i));
+    QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
+    QCOMPARE(QApplication::focusWidget(), seek->txtOperator(0));
+    auto *format = static_cast<QLineEdit *>(seek->txtOperator(0));
+    QCOMPARE(format->selectedText(), format->text());
+    doubleClick(seek, at);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(!unlocked(seek, i));
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    QCOMPARE(QApplication::focusWidget(), seek->txtOperator(0));
+}
+
+void TestEditMode::doubleClickOnAControlDoesNotSwitch()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main");
+    auto *label = seek->findChild<QLabel *>("lblOperator(3)");
+    QVERIFY(label);
+    doubleClick(seek, label->geometry().center());
+    doubleClick(seek, seek->txtOperator(2)->geometry().center());
+    QVERIFY(!unlocked(seek, 0));
+    QCOMPARE(seek->windowTitle(), countCaption(12));
+}
+
+void TestEditMode::categoryFieldOpensTheListOnlyInEditMode()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    // Normal state: no list.
+    seek->txtOperator(0)->setFocus();
+    QTest::keyClick(seek->txtOperator(0), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), seek->txtOperator(1));
+    QVERIFY(!blnTypeListOpen);
+
+    doubleClick(seek, background(seek));
+    QTest::keyClick(seek->txtOperator(0), Qt::Key_Tab);
+    QVERIFY(blnTypeListOpen);
+    frmDispType *list = Forms::frmDispType();
+    QVERIFY(list->isVisible());
+    QVERIFY(!list->List1()->isEnabled());
+    QCOMPARE(list->List1()->count(), 6);
+    QCOMPARE(list->List1()->item(0)->text(), QStringLiteral("SC | 数据传送类指令"));
+    QTRY_VERIFY(seek->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), seek->txtOperator(1));
+    QCOMPARE(seek->windowTitle(), countCaption(2)); // the activation put the count back
+    QVERIFY(unlocked(seek, 0));
+    // The list stands beside where the add-instruction window is (loaded hidden for that).
+    QVERIFY(Forms::isLoaded<frmAddCmd>());
+    frmAddCmd *add = Forms::frmAddCmd();
+    QVERIFY(!add->isVisible());
+    QCOMPARE(list->frameGeometry().top(), add->frameGeometry().top() + Twips::toPx(345));
+    // On to the name box: the list goes.
+    QTest::keyClick(seek->txtOperator(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), seek->txtOperator(2));
+    QVERIFY(!blnTypeListOpen);
+    QVERIFY(!Forms::isLoaded<frmDispType>());
+}
+
+void TestEditMode::typedCodeBecomesItsNameAndIsStored()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE CMD_TYPE='伪操作类指令'");
+    doubleClick(seek, background(seek));
+    auto *category = static_cast<QLineEdit *>(seek->txtOperator(1));
+    focusBox(seek, 1);
+    QVERIFY(blnTypeListOpen);
+    category->setText(QStringLiteral("  kz "));
+    focusBox(seek, 2);
+    QCOMPARE(category->text(), QStringLiteral("控制转移类指令"));
+    // An unknown code, or one with an apostrophe, stays as typed.
+    focusBox(seek, 1);
+    category->setText(QStringLiteral("K'"));
+    focusBox(seek, 2);
+    QCOMPARE(category->text(), QStringLiteral("K'"));
+    focusBox(seek, 1);
+    category->setText(QStringLiteral("sy"));
+    focusBox(seek, 0);
+    QCOMPARE(category->text(), QStringLiteral("算术运算类指令"));
+    QVERIFY(seek->Data1()->moveNext());
+    // The add-instruction window that the list's placement loaded holds the file
+    // until it goes; read the file once every window is closed.
+    QVERIFY(Forms::isLoaded<frmAddCmd>());
+    resetProgram();
+    QCOMPARE(fx.column("SELECT CMD_TYPE FROM Main WHERE FORMAT='ORG'").value(0),
+             QStringLiteral("算术运算类指令"));
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestEditMode::enterInAMultiLineBoxLeavesALineBreak()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=3");
+    doubleClick(seek, background(seek));
+    auto *function = static_cast<QPlainTextEdit *>(seek->txtOperator(3));
+    function->setFocus();
+    QTextCursor c = function->textCursor();
+    c.setPosition(0);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    function->setTextCursor(c);
+    QTest::keyClick(function, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), seek->txtOperator(4));
+    QCOMPARE(function->toPlainText(), QStringLiteral("\n"));
+    // Single-line boxes keep their text.
+    QTest::keyClick(seek->txtOperator(4), Qt::Key_Return);
+    QCOMPARE(box(seek, 4), QStringLiteral("(DPTR)←#data16"));
+}
+
+void TestEditMode::newQueryKeepsTheModeAndTheSavedCaption()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=1");
+    doubleClick(seek, background(seek));
+    QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
+    seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=3");
+    QVERIFY(unlocked(seek, 0));
+    QCOMPARE(seek->windowTitle(), countCaption(2));
+    doubleClick(seek, background(seek));
+    QVERIFY(!unlocked(seek, 0));
+    QCOMPARE(seek->windowTitle(), countCaption(6)); // the caption of when the mode was entered
+}
+
+void TestEditMode::editsAreWrittenOnRowChangeAndOnClose()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE MACHINE_CYCLE=2");
+    doubleClick(seek, background(seek));
+    auto *name = static_cast<QLineEdit *>(seek->txtOperator(2));
+    name->setFocus();
+    name->setText(QStringLiteral("十六位数送DPTR"));
+    DataGrid *grid = seek->DBGrid1();
+    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(box(seek, 0), QStringLiteral("MOVX A,@DPTR"));
+    QVERIFY(unlocked(seek, 0));
+    QCOMPARE(fx.count("NAME='十六位数送DPTR'"), 1);
+    name->setText(QStringLiteral("读外部RAM"));
+    QTest::keyClick(seek, Qt::Key_Escape);
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QCOMPARE(fx.count("NAME='读外部RAM' AND FORMAT='MOVX A,@DPTR'"), 1);
+    // Opened again, it starts locked.
+    seek = query("SELECT * FROM Main");
+    QVERIFY(!unlocked(seek, 0));
+}
+
+void TestEditMode::refusedNumberKeepsTheWindowOpen()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    auto *bytes = static_cast<QLineEdit *>(seek->txtOperator(5));
+    auto *name = static_cast<QLineEdit *>(seek->txtOperator(2));
+    name->setText(QStringLiteral("改过的名称"));
+    bytes->setText(QStringLiteral("二"));
+    QTest::keyClick(seek, Qt::Key_Escape);
+    QVERIFY(Forms::isLoaded<frmSeek>());
+    QVERIFY(seek->isVisible());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(fx.messages[0].contains(QStringLiteral("字节数")));
+    QCOMPARE(bytes->text(), QStringLiteral("二"));
+    QCOMPARE(name->text(), QStringLiteral("改过的名称"));
+    // Another row is refused the same way, and the grid stays on the record.
+    DataGrid *grid = seek->DBGrid1();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(box(seek, 0), QStringLiteral("MOV A,#data"));
+    bytes->setText(QStringLiteral("2"));
+    seek->close();
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QCOMPARE(fx.count("NAME='改过的名称'"), 1);
+}
+
+void TestEditMode::noRecordMeansNoTyping()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=9");
+    QCOMPARE(seek->windowTitle(), countCaption(0));
+    doubleClick(seek, background(seek));
+    QVERIFY(unlocked(seek, 0));
+    QTest::keyClicks(seek->txtOperator(0), QStringLiteral("MOV"));
+    QCOMPARE(box(seek, 0), QString());
+    QTest::keyClick(seek, Qt::Key_Escape);
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QVERIFY(fx.messages.isEmpty());
+}
+
+QTEST_MAIN(TestEditMode)
+#include "tst_editmode.moc"
