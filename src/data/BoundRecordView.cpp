@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QToolButton>
 
 BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
@@ -26,7 +27,8 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         layout->addWidget(b);
         return b;
     };
-    m_first = makeButton(Qt::UpArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
+    m_first = makeButton(Qt::NoArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
+    m_first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     m_previous = makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("caption"));
@@ -37,7 +39,8 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
     m_caption->setBackgroundRole(QPalette::Base);
     layout->addWidget(m_caption, 1);
     m_next = makeButton(Qt::RightArrow, QStringLiteral("next"), QStringLiteral("下一条记录"));
-    m_last = makeButton(Qt::DownArrow, QStringLiteral("last"), QStringLiteral("最后一条记录"));
+    m_last = makeButton(Qt::NoArrow, QStringLiteral("last"), QStringLiteral("最后一条记录"));
+    m_last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     connect(m_first, &QToolButton::clicked, this, &BoundRecordView::moveFirst);
     connect(m_previous, &QToolButton::clicked, this, [this] {
         // The bar's previous button stops at the first record instead of passing it.

@@ -43,7 +43,10 @@ frmDispType::frmDispType()
     Controls::place(m_list, 0, 0, 2625, 2580);
     QPalette lines = m_list->palette();
     lines.setColor(QPalette::Base, QColor(149, 183, 200));
-    lines.setColor(QPalette::Text, QApplication::palette().color(QPalette::WindowText));
+    // Active and inactive only: opened for the results window, the list is
+    // disabled and should look it.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        lines.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::WindowText));
     m_list->setPalette(lines);
     m_list->setFont(Controls::song());
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
