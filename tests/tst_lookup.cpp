@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -84,6 +85,7 @@ private slots:
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
     void captionAndTooltipChangeOnlyAtActivation();
+    void activationByTheUserButNotOnReturnFromElsewhere();
     void browseAllShowsTableOrKeepsTheLastResult();
     void resultsWindowPlacedBesideMainOnlyAtLoad();
     void enterLeadsThroughTheBoxesToTheGrid();
@@ -352,6 +354,31 @@ void TestLookup::captionAndTooltipChangeOnlyAtActivation()
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("布尔变量操作类指令"));
     QCOMPARE(seek->windowTitle(), countCaption(4));
+}
+
+void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    // The user clicks the main window, then the results window.
+    seek->setWindowTitle(QStringLiteral("x"));
+    main->windowHandle()->requestActivate();
+    QTRY_VERIFY(main->isActiveWindow());
+    seek->windowHandle()->requestActivate();
+    QTRY_VERIFY(seek->isActiveWindow());
+    QCOMPARE(seek->windowTitle(), countCaption(2));
+    // The user goes to another application and comes back to the results window.
+    seek->setWindowTitle(QStringLiteral("x"));
+    main->windowHandle()->requestActivate();
+    QTRY_VERIFY(main->isActiveWindow());
+    Forms::noteApplicationLeft(); // what the platform's application state change tells
+    seek->windowHandle()->requestActivate();
+    QTRY_VERIFY(seek->isActiveWindow());
+    QCOMPARE(seek->windowTitle(), QStringLiteral("x"));
 }
 
 void TestLookup::browseAllShowsTableOrKeepsTheLastResult()

@@ -40,7 +40,7 @@ void installTracker()
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
                      [](Qt::ApplicationState state) {
                          if (state != Qt::ApplicationActive)
-                             g_wasOutside = true;
+                             Forms::noteApplicationLeft();
                      });
 }
 
@@ -101,6 +101,11 @@ void Forms::setQuitHandler(std::function<void()> handler)
     quitHandler() = std::move(handler);
 }
 
+void Forms::noteApplicationLeft()
+{
+    g_wasOutside = true;
+}
+
 void Forms::noteActivationRequest()
 {
     installTracker();
@@ -110,10 +115,12 @@ void Forms::noteActivationRequest()
 bool Forms::activationFromWithin()
 {
     installTracker();
-    const bool within = g_requested || !g_wasOutside;
+    // A requested activation has run its steps already, when it was asked for;
+    // one that follows the user's return from another application does not count.
+    const bool userMovedWithin = !g_requested && !g_wasOutside;
     g_requested = false;
     g_wasOutside = false;
-    return within;
+    return userMovedWithin;
 }
 
 ::frmMain *Forms::frmMain() { return detail::load<::frmMain>(); }

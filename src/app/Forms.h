@@ -34,11 +34,13 @@ void scheduleQuitCheck();
 // What ending the program means; tests replace it.
 void setQuitHandler(std::function<void()> handler);
 
-// Whether an activation that is happening now comes from within the program
-// (a window shown, clicked or activated by a handler) rather than from the
-// user returning from another application.
+// Whether an activation that the platform reports now is the user moving from
+// one window of the program to another: not one the program asked for (whose
+// steps ran when it asked), and not the user returning from another application.
 bool activationFromWithin();
 void noteActivationRequest();
+// The program's windows have lost the activation to another application.
+void noteApplicationLeft();
 
 namespace detail {
 Form *&slot(const QMetaObject *type);

@@ -22,10 +22,26 @@ QString readSchema()
     return QString::fromUtf8(f.readAll());
 }
 
+// The offscreen platform cannot raise windows and says so at every activation.
+QtMessageHandler g_previousHandler = nullptr;
+
+void quietRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support raise()")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 } // namespace
 
 Fixture::Fixture()
 {
+    static const bool quiet = [] {
+        g_previousHandler = qInstallMessageHandler(quietRaiseWarnings);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     Application::setUp();
     setApplicationDirForTesting(m_dir.path());
     Messages::setHandler([this](const QString &text) { messages.append(text); });
