@@ -59,6 +59,7 @@ private slots:
     void unreadablePatternKeepsTheRecordsShown();
     void badFilesGiveClearMessages_data();
     void badFilesGiveClearMessages();
+    void writeProtectedFileCanBeReadButNotTypedInto();
     void exclusiveUseKeepsOtherProgramsOut();
     void exclusiveViewFailsWhileAnotherProgramHoldsTheFile();
 };
@@ -275,6 +276,43 @@ void TestRecordView::badFilesGiveClearMessages()
         QVERIFY(fx.messages[0].contains(fx.path()));
         QVERIFY(!QFile::exists(fx.path())); // nothing is created in its place
     }
+}
+
+// Write protection that holds for root too: the file system's immutable flag.
+struct Immutable
+{
+    QString path;
+    bool set = false;
+    explicit Immutable(const QString &p) : path(p)
+    {
+        set = QProcess::execute("chattr", {"+i", path}) == 0;
+    }
+    ~Immutable()
+    {
+        if (set)
+            QProcess::execute("chattr", {"-i", path});
+    }
+};
+
+void TestRecordView::writeProtectedFileCanBeReadButNotTypedInto()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    Immutable guard(fx.path());
+    if (!guard.set)
+        QSKIP("this file system cannot write-protect a file against its owner");
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    QCOMPARE(v.data->recordCount(), 12);
+    auto *format = static_cast<QLineEdit *>(v.boxes[0]);
+    QVERIFY(format->isReadOnly());
+    QTest::keyClicks(format, "XY");
+    QCOMPARE(format->text(), QStringLiteral("MOV A,Rn"));
+    QCOMPARE(fx.messages.size(), 1); // said once, not at every key
+    QVERIFY(fx.messages[0].contains(QStringLiteral("只读")));
+    QVERIFY(!v.data->addNew());
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY(v.data->canLeaveRecord());
 }
 
 static int probe(const QString &mode, const QString &path)

@@ -1,6 +1,10 @@
 #include "data/BoundRecordView.h"
 
+#include "ui/common/Events.h"
 #include "ui/common/Messages.h"
+
+#include <QDir>
+#include <QKeyEvent>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +109,21 @@ void BoundRecordView::bind(QWidget *box, const QString &field)
 {
     m_bindings.append({box, field, false, QString()});
     updateReadOnly(m_bindings.last());
+    Events::on(box, QEvent::KeyPress, [this, box](QEvent *e) {
+        if (Binding *b = bindingOf(box))
+            warnIfWriteProtected(*b, e);
+    });
+}
+
+void BoundRecordView::warnIfWriteProtected(const Binding &b, QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (m_toldWriteProtected || b.locked || !m_set.hasCurrent() || m_set.isWritable() ||
+        !m_set.isUpdatable() || key->text().isEmpty() || !key->text().at(0).isPrint())
+        return;
+    m_toldWriteProtected = true;
+    fail(QStringLiteral("数据库文件“%1”是只读的，只能查看，不能修改。")
+             .arg(QDir::toNativeSeparators(m_set.databasePath())));
 }
 
 void BoundRecordView::setLocked(QWidget *box, bool locked)
@@ -125,7 +144,7 @@ bool BoundRecordView::isLocked(QWidget *box) const
 
 void BoundRecordView::updateReadOnly(Binding &b)
 {
-    const bool readOnly = b.locked || !m_set.hasCurrent();
+    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable();
     if (auto *line = qobject_cast<QLineEdit *>(b.box))
         line->setReadOnly(readOnly);
     else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.box))

@@ -39,7 +39,8 @@ public:
     // Binds a QLineEdit or QPlainTextEdit to a field.
     void bind(QWidget *box, const QString &field);
     // A locked box shows its field but takes no typing; boxes also take no
-    // typing while there is no current record, so nothing typed can be lost.
+    // typing while there is no current record or the file is write-protected,
+    // so nothing typed can be lost (the latter is said once, at the first key).
     void setLocked(QWidget *box, bool locked);
     bool isLocked(QWidget *box) const;
 
@@ -81,11 +82,13 @@ private:
     void fillBoxes();
     void updateReadOnly(Binding &b);
     bool fail(const QString &message);
+    void warnIfWriteProtected(const Binding &b, QEvent *event);
     Binding *bindingOf(const QWidget *box);
 
     RecordSet m_set;
     QList<Binding> m_bindings;
     QHash<QString, QString> m_displayNames;
+    bool m_toldWriteProtected = false;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

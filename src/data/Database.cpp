@@ -94,6 +94,11 @@ void Database::close()
     m_exclusiveHolders = 0;
 }
 
+bool Database::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 bool Database::exec(const char *sql)
 {
     char *msg = nullptr;

@@ -19,6 +19,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
+    // The file could only be opened for reading (write-protected).
+    bool isReadOnly() const;
 
     // Keeps other programs out of the file until released. Counted: the file is
     // shared again when every holder has released it.

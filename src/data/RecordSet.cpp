@@ -170,6 +170,11 @@ bool RecordSet::refresh()
     return true;
 }
 
+bool RecordSet::isWritable() const
+{
+    return isUpdatable() && !Database::instance().isReadOnly();
+}
+
 int RecordSet::fieldIndex(const QString &name) const
 {
     for (int i = 0; i < m_fields.size(); ++i)

@@ -57,6 +57,8 @@ public:
     QString currentText(int field) const { return hasCurrent() ? text(m_current, field) : QString(); }
 
     bool isUpdatable() const { return !m_table.isEmpty(); }
+    // Updatable, and the file takes writes.
+    bool isWritable() const;
     QString tableName() const { return m_table; }
 
     // Writes texts into fields of the current record. A text a number field
