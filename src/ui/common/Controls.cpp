@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
 
 QFont Controls::song(double points)
 {
@@ -71,6 +72,27 @@ QPlainTextEdit *Controls::multiBox(QWidget *parent, const QString &name, int lef
     e->setTabChangesFocus(true);
     place(e, left, top, width, height);
     return e;
+}
+
+QWidget *Controls::textBox(QWidget *parent, const QString &name, int left, int top, int width,
+                           int height, bool multiLine)
+{
+    if (multiLine)
+        return multiBox(parent, name, left, top, width, height);
+    return lineBox(parent, name, left, top, width, height);
+}
+
+void Controls::selectToEnd(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        line->setSelection(start, int(line->text().size()) - start);
+    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+    }
 }
 
 QPushButton *Controls::button(QWidget *parent, const QString &name, const QString &caption,

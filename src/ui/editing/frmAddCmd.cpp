@@ -62,20 +62,6 @@ bool isEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-// Selects from where the selection starts (or the caret stands) to the end of the text.
-void selectToEnd(QWidget *box)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        line->setSelection(start, int(line->text().size()) - start);
-    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        edit->setTextCursor(cursor);
-    }
-}
-
 } // namespace
 
 frmAddCmd::frmAddCmd()
@@ -96,10 +82,7 @@ void frmAddCmd::createBoxesAndLabels()
                                                  QString::fromUtf8(l.caption), l.left, l.top);
         const BoxLayout &b = kBoxes[i];
         const QString name = Controls::indexed("txtOperator", i);
-        QWidget *box = b.multiLine
-                           ? static_cast<QWidget *>(
-                                 Controls::multiBox(this, name, b.left, b.top, b.width, b.height))
-                           : Controls::lineBox(this, name, b.left, b.top, b.width, b.height);
+        QWidget *box = Controls::textBox(this, name, b.left, b.top, b.width, b.height, b.multiLine);
         box->setFont(Controls::song());
         Controls::setTextColor(box, kBlue);
         m_txtOperator[i] = box;
@@ -221,7 +204,7 @@ void frmAddCmd::onFocusIn(int box)
     } else if (box != 1 && blnTypeListOpen && Forms::isLoaded<frmDispType>()) {
         Forms::frmDispType()->unload();
     }
-    selectToEnd(m_txtOperator[box]);
+    Controls::selectToEnd(m_txtOperator[box]);
 }
 
 void frmAddCmd::onCategoryFocusOut()

@@ -83,10 +83,7 @@ void frmSeek::createDetailBoxes()
     for (int i = 0; i < 8; ++i) {
         const BoxLayout &b = kBoxes[i];
         const QString name = Controls::indexed("txtOperator", i);
-        QWidget *box = b.multiLine
-                           ? static_cast<QWidget *>(
-                                 Controls::multiBox(this, name, b.left, b.top, b.width, b.height))
-                           : Controls::lineBox(this, name, b.left, b.top, b.width, b.height);
+        QWidget *box = Controls::textBox(this, name, b.left, b.top, b.width, b.height, b.multiLine);
         if (i != 1) // the category field keeps the window's default font
             box->setFont(Controls::song());
         Controls::setTextColor(box, b.color);
@@ -202,18 +199,7 @@ void frmSeek::onBoxFocused(int box)
     } else if (box != 1 && blnTypeListOpen) {
         Forms::frmDispType()->unload();
     }
-    // Select from the caret to the end: all of it when the caret is at the start.
-    QWidget *w = m_txtOperator[box];
-    if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        line->setSelection(start, int(line->text().size()));
-    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
-        QTextCursor c = edit->textCursor();
-        const int start = c.selectionStart();
-        c.setPosition(start);
-        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        edit->setTextCursor(c);
-    }
+    Controls::selectToEnd(m_txtOperator[box]);
 }
 
 void frmSeek::onCategoryLeft()
