@@ -1,0 +1,121 @@
+#include "BenchSupport.h"
+
+#include "data/DatabaseBuilder.h"
+#include "data/JetLike.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sqlite3.h>
+
+namespace Bench {
+
+std::int64_t nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long peakResidentKiB()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kib = std::strtol(line + 6, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kib;
+}
+
+RawConnection::RawConnection(const QString &path)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: cannot open %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    JetLike::registerOn(m_db);
+}
+
+RawConnection::~RawConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+RawResult RawConnection::query(const QString &sql)
+{
+    RawResult r;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", utf8.constData(), sqlite3_errmsg(m_db));
+        std::exit(1);
+    }
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++r.rows;
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char *text = sqlite3_column_text(st, c);
+            if (text)
+                r.textBytes += sqlite3_column_bytes(st, c);
+        }
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+void RawConnection::exec(const QString &sql)
+{
+    char *msg = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql), msg);
+        std::exit(1);
+    }
+}
+
+long long RawConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void buildShippedDatabase(const QString &outPath)
+{
+    QString error;
+    if (!DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), outPath, &error)) {
+        std::fprintf(stderr, "bench: cannot build the shipped database: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+}
+
+void buildEmptyDatabase(const QString &from, const QString &outPath)
+{
+    QFile::remove(outPath);
+    if (!QFile::copy(from, outPath)) {
+        std::fprintf(stderr, "bench: cannot copy %s\n", qPrintable(from));
+        std::exit(1);
+    }
+    QFile(outPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    RawConnection db(outPath);
+    db.exec(QStringLiteral("DELETE FROM Main"));
+    db.exec(QStringLiteral("VACUUM"));
+}
+
+} // namespace Bench

@@ -1,0 +1,548 @@
+// Runs every benchmark and prints one table: figure, median, floor, ratio,
+// target, verdict. Start-up and memory run in fresh processes; the queries and
+// the editing operations run here, through the program's own windows.
+//   run_benchmarks [--quick]
+#include "BenchSupport.h"
+#include "LargeMain.h"
+
+#include "app/Application.h"
+#include "app/Form.h"
+#include "app/Forms.h"
+#include "app/mdlMain.h"
+#include "data/BoundRecordView.h"
+#include "data/Database.h"
+#include "data/QueryCatalogue.h"
+#include "ui/common/DataGrid.h"
+#include "ui/common/Messages.h"
+#include "ui/editing/frmAddCmd.h"
+#include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmSeek.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+
+using Bench::median;
+using Bench::nowNs;
+
+namespace {
+
+struct Reps
+{
+    int startup = 15;
+    int shipped = 21;
+    int large = 9;
+    int editing = 9;
+    int memory = 3;
+};
+
+// One line of the table.
+struct Line
+{
+    QString figure;
+    QString value;
+    QString floor;
+    QString ratio;
+    QString target;
+    QString verdict;
+};
+
+QList<Line> g_lines;
+int g_missed = 0;
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+QString times(double v)
+{
+    return QString::number(v, 'f', 2) + QStringLiteral("x");
+}
+
+QString verdict(bool met)
+{
+    if (!met)
+        ++g_missed;
+    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+void progress(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+[[noreturn]] void die(const QString &text)
+{
+    std::fprintf(stderr, "run_benchmarks: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+QString sibling(const char *name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Milliseconds from starting the program to the moment it reports its first paint.
+double startupOnce(const QString &program)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const std::int64_t started = nowNs();
+    p.start();
+    if (!p.waitForFinished(60000))
+        die(program + QStringLiteral(" did not finish"));
+    const QByteArray out = p.readAllStandardOutput().trimmed();
+    if (!out.startsWith("painted "))
+        die(program + QStringLiteral(" reported no paint: ") + QString::fromUtf8(out));
+    return double(out.mid(8).toLongLong() - started) / 1e6;
+}
+
+void benchStartup(const Reps &reps)
+{
+    progress(QStringLiteral("start-up ..."));
+    std::vector<double> app, minimal, text;
+    // Once each to warm the file cache, then in turns, so that a slow spell of
+    // the machine falls on all three alike.
+    startupOnce(sibling("bench_startup_veltrane"));
+    startupOnce(sibling("bench_startup_minimal"));
+    startupOnce(sibling("bench_startup_text"));
+    for (int i = 0; i < reps.startup; ++i) {
+        app.push_back(startupOnce(sibling("bench_startup_veltrane")));
+        minimal.push_back(startupOnce(sibling("bench_startup_minimal")));
+        text.push_back(startupOnce(sibling("bench_startup_text")));
+    }
+    const double a = median(app), m = median(minimal), t = median(text);
+    g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(m), times(a / m),
+                    QStringLiteral("<= 1.5x minimal Qt window"), verdict(a <= 1.5 * m)});
+    g_lines.append({QStringLiteral("  (reference: minimal window + one Chinese label)"), ms(t), ms(m),
+                    times(t / m), QString(), QString()});
+    g_lines.append({QStringLiteral("  (start-up vs that reference)"), ms(a), ms(t), times(a / t),
+                    QString(), QString()});
+}
+
+long memoryOnce(const QString &dir, int count)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(sibling("bench_memory"), {dir, QString::number(count)});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+        die(QStringLiteral("bench_memory failed on ") + dir);
+    const QByteArray out = p.readAllStandardOutput().trimmed();
+    if (!out.startsWith("vmhwm "))
+        die(QStringLiteral("bench_memory reported nothing"));
+    return out.mid(6).toLong();
+}
+
+void benchMemory(const Reps &reps, const QString &largeDir, const QString &emptyDir)
+{
+    progress(QStringLiteral("memory ..."));
+    Bench::RawResult all;
+    {
+        Bench::RawConnection raw(largeDir + QStringLiteral("/Main.mdb"));
+        all = raw.query(QStringLiteral("SELECT * FROM Main"));
+    }
+    std::vector<double> large, empty;
+    for (int i = 0; i < reps.memory; ++i) {
+        large.push_back(double(memoryOnce(largeDir, all.rows)));
+        empty.push_back(double(memoryOnce(emptyDir, 0)));
+    }
+    const double l = median(large), e = median(empty);
+    const double textKiB = double(all.textBytes) / 1024;
+    const double above = l - e;
+    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
+    g_lines.append({QStringLiteral("peak memory, empty result (VmHWM)"), mib(e), QString(), QString(),
+                    QString(), QString()});
+    g_lines.append({QStringLiteral("peak memory, browse all %1 rows (VmHWM)").arg(all.rows), mib(l),
+                    QString(), QString(), QString(), QString()});
+    g_lines.append({QStringLiteral("  above empty, vs the result's text"), mib(above), mib(textKiB),
+                    times(above / textKiB), QStringLiteral("<= 3x the text"),
+                    verdict(above <= 3 * textKiB)});
+}
+
+// ---------------------------------------------------------------------------
+// Queries and editing, in this process.
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void waitUntil(const std::function<bool()> &done, const QString &what)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        QCoreApplication::processEvents();
+        if (waited.elapsed() > 120000)
+            die(QStringLiteral("timed out waiting for ") + what);
+    }
+}
+
+void closeEverything()
+{
+    for (int round = 0; round < 3 && !Forms::loaded().isEmpty(); ++round) {
+        for (Form *f : Forms::loaded())
+            f->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    if (!Forms::loaded().isEmpty())
+        die(QStringLiteral("a window refused to close"));
+    Database::instance().close();
+    strSQL.clear();
+}
+
+frmMain *openMain(const QString &dir)
+{
+    setApplicationDirForTesting(dir);
+    frmMain *main = Forms::frmMain();
+    main->showForm();
+    if (!QTest::qWaitForWindowActive(main))
+        die(QStringLiteral("the main window did not become active"));
+    return main;
+}
+
+void unloadResults()
+{
+    if (Forms::isLoaded<frmSeek>()) {
+        Forms::frmSeek()->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drain();
+    }
+}
+
+struct Entry
+{
+    QString name;
+    QString sql; // for the floor; browse all reads the whole table
+    std::function<void(frmMain *)> prepare; // untimed
+    std::function<void(frmMain *)> trigger; // the user's action
+    bool browseAll = false;
+};
+
+QList<Entry> catalogue()
+{
+    QList<Entry> out;
+    auto click = [](QRadioButton *(frmMain::*array)(int) const, int i) {
+        return [array, i](frmMain *m) { QTest::mouseClick((m->*array)(i), Qt::LeftButton); };
+    };
+    for (int i = 0; i < 3; ++i)
+        out.append({QStringLiteral("optByte(%1) %2 byte").arg(i).arg(i + 1),
+                    QueryCatalogue::byBytes(i + 1), nullptr, click(&frmMain::optByte, i)});
+    for (int i = 0; i < 4; ++i)
+        out.append({QStringLiteral("optCycle(%1) %2 cycle").arg(i).arg(i + 1),
+                    QueryCatalogue::byCycles(i + 1), nullptr, click(&frmMain::optCycle, i)});
+    for (int i = 0; i < 6; ++i)
+        out.append({QStringLiteral("optCmdType(%1) %2").arg(i).arg(QString::fromUtf8(QueryCatalogue::kCategories[i])),
+                    QueryCatalogue::byCategory(i), nullptr, click(&frmMain::optCmdType, i)});
+    auto search = [](int box, QString text) {
+        return Entry{box == 0 ? QStringLiteral("keyword search \"%1\"").arg(text)
+                              : QStringLiteral("name search \"%1\"").arg(text),
+                     box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text),
+                     [box, text](frmMain *m) { m->txtOperator(box)->setText(text); },
+                     [box](frmMain *m) { QTest::keyClick(m->txtOperator(box), Qt::Key_Return); }};
+    };
+    out.append(search(0, QStringLiteral("DPTR")));
+    out.append(search(1, QStringLiteral("累加器")));
+    out.append({QStringLiteral("browse all (Command1(2))"), QStringLiteral("SELECT * FROM Main"),
+                nullptr, [](frmMain *m) { QTest::mouseClick(m->Command1(2), Qt::LeftButton); },
+                true});
+    return out;
+}
+
+// From the user's action to the results window shown with its count in the
+// caption and its grid holding that many rows, laid out and painted.
+double runEntryOnce(frmMain *main, const Entry &e, int count)
+{
+    if (e.browseAll)
+        unloadResults(); // browse all shows the whole table only on a fresh load
+    // The user comes back to the main window to pick the next filter.
+    main->activate();
+    if (!QTest::qWaitForWindowActive(main))
+        die(QStringLiteral("the main window did not become active"));
+    if (e.prepare)
+        e.prepare(main);
+    if (Forms::isLoaded<frmSeek>())
+        Forms::frmSeek()->setWindowTitle(QString()); // so that the wait sees the new caption
+    drain();
+    const QString caption = frmSeek::countCaption(count);
+    const std::int64_t t0 = nowNs();
+    e.trigger(main);
+    waitUntil(
+        [&] {
+            if (!Forms::isLoaded<frmSeek>())
+                return false;
+            frmSeek *seek = Forms::frmSeek();
+            return seek->isVisible() && seek->windowTitle() == caption &&
+                   seek->DBGrid1()->model()->rowCount() == count;
+        },
+        e.name);
+    drain();
+    return double(nowNs() - t0) / 1e6;
+}
+
+void benchQueries(const QString &label, const QString &dir, int reps, bool large)
+{
+    progress(QStringLiteral("queries on the %1 database ...").arg(label));
+    const QString path = dir + QStringLiteral("/Main.mdb");
+    Bench::RawConnection raw(path);
+    frmMain *main = openMain(dir);
+    for (const Entry &e : catalogue()) {
+        const int count = raw.query(e.sql).rows;
+        std::vector<double> floor, app;
+        for (int i = 0; i < reps; ++i) {
+            const std::int64_t t0 = nowNs();
+            raw.query(e.sql);
+            floor.push_back(double(nowNs() - t0) / 1e6);
+        }
+        runEntryOnce(main, e, count); // loads the results window and warms the caches
+        for (int i = 0; i < reps; ++i)
+            app.push_back(runEntryOnce(main, e, count));
+        const double a = median(app), f = median(floor);
+        const QString figure = QStringLiteral("%1: %2 (%3 rows)").arg(label, e.name).arg(count);
+        if (large)
+            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"),
+                            verdict(a <= 3 * f)});
+        else
+            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("< 16.7 ms"),
+                            verdict(a < 1000.0 / 60)});
+    }
+    closeEverything();
+}
+
+// The first query of a session loads the results window, whose view opens the
+// whole table before the query replaces it.
+void benchFirstQuery(const QString &dir, int reps)
+{
+    progress(QStringLiteral("first query on the large database ..."));
+    Bench::RawConnection raw(dir + QStringLiteral("/Main.mdb"));
+    const Entry e = catalogue().at(2); // optByte(2): a small result
+    const int count = raw.query(e.sql).rows;
+    const int all = raw.query(QStringLiteral("SELECT * FROM Main")).rows;
+    std::vector<double> floor, app;
+    for (int i = 0; i < reps; ++i) {
+        const std::int64_t t0 = nowNs();
+        raw.query(e.sql);
+        floor.push_back(double(nowNs() - t0) / 1e6);
+    }
+    frmMain *main = openMain(dir);
+    for (int i = 0; i <= reps; ++i) {
+        unloadResults();
+        const double t = runEntryOnce(main, e, count);
+        if (i > 0)
+            app.push_back(t);
+    }
+    closeEverything();
+    const double a = median(app), f = median(floor);
+    g_lines.append({QStringLiteral("large: %1, results window not loaded (%2 rows; load reads %3)")
+                        .arg(e.name)
+                        .arg(count)
+                        .arg(all),
+                    ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"), verdict(a <= 3 * f)});
+}
+
+// ---------------------------------------------------------------------------
+// Editing in the add-instruction window.
+
+QString recordCountCaption(int n)
+{
+    return QStringLiteral("共 %1条记录").arg(n);
+}
+
+void benchEditing(const QString &label, const QString &dir, int reps, bool large)
+{
+    progress(QStringLiteral("editing on the %1 database ...").arg(label));
+    const QString path = dir + QStringLiteral("/Main.mdb");
+    std::vector<double> addFloor, writeFloor, deleteFloor;
+    {
+        // Floors on a connection of their own, before the window takes the file.
+        Bench::RawConnection raw(path);
+        for (int i = 0; i < reps; ++i) {
+            std::int64_t t0 = nowNs();
+            raw.exec(QStringLiteral("INSERT INTO Main DEFAULT VALUES"));
+            addFloor.push_back(double(nowNs() - t0) / 1e6);
+            const long long id = raw.lastInsertRowId();
+            t0 = nowNs();
+            raw.exec(QStringLiteral("UPDATE Main SET NAME='基准修改' WHERE rowid=%1").arg(id));
+            writeFloor.push_back(double(nowNs() - t0) / 1e6);
+            t0 = nowNs();
+            raw.exec(QStringLiteral("DELETE FROM Main WHERE rowid=%1").arg(id));
+            raw.query(QStringLiteral("SELECT rowid, * FROM Main ORDER BY rowid"));
+            deleteFloor.push_back(double(nowNs() - t0) / 1e6);
+        }
+    }
+
+    frmMain *main = openMain(dir);
+    QTest::mouseClick(main->Command1(0), Qt::LeftButton);
+    frmAddCmd *add = Forms::frmAddCmd();
+    if (!QTest::qWaitForWindowActive(add))
+        die(QStringLiteral("the add-instruction window did not become active"));
+    BoundRecordView *data = add->Data1();
+    const int n = data->recordCount();
+    auto *previous = data->findChild<QToolButton *>(QStringLiteral("previous"));
+    auto *next = data->findChild<QToolButton *>(QStringLiteral("next"));
+    auto *nameBox = qobject_cast<QLineEdit *>(add->txtOperator(2));
+    if (!previous || !next || !nameBox)
+        die(QStringLiteral("the add-instruction window lacks its controls"));
+
+    std::vector<double> addTimes, writeTimes, deleteTimes;
+    for (int i = 0; i <= reps; ++i) {
+        drain();
+        // Add: a new, empty record at the end, current, counted in the caption.
+        std::int64_t t0 = nowNs();
+        QTest::mouseClick(add->Command1(0), Qt::LeftButton);
+        waitUntil([&] { return data->caption() == recordCountCaption(n + 1) &&
+                               data->records().currentRow() == n; },
+                  QStringLiteral("Add"));
+        drain();
+        const double tAdd = double(nowNs() - t0) / 1e6;
+
+        // A write-back: the name typed into the new record is written when the
+        // navigation bar leaves it.
+        nameBox->setText(QStringLiteral("基准修改 %1").arg(i));
+        drain();
+        t0 = nowNs();
+        QTest::mouseClick(previous, Qt::LeftButton);
+        waitUntil([&] { return data->records().currentRow() == n - 1 && !data->hasPendingEdits(); },
+                  QStringLiteral("write-back"));
+        drain();
+        const double tWrite = double(nowNs() - t0) / 1e6;
+        QTest::mouseClick(next, Qt::LeftButton);
+        drain();
+        if (data->records().currentRow() != n ||
+            nameBox->text() != QStringLiteral("基准修改 %1").arg(i))
+            die(QStringLiteral("the edited record was not written back"));
+
+        // Delete with its refresh: back to the first record and the old count.
+        t0 = nowNs();
+        QTest::mouseClick(add->Command1(1), Qt::LeftButton);
+        waitUntil([&] { return data->caption() == recordCountCaption(n) &&
+                               data->records().currentRow() == 0; },
+                  QStringLiteral("Delete"));
+        drain();
+        const double tDelete = double(nowNs() - t0) / 1e6;
+        if (i > 0) { // the first round warms up
+            addTimes.push_back(tAdd);
+            writeTimes.push_back(tWrite);
+            deleteTimes.push_back(tDelete);
+        }
+        // Back to the last record, where the next Add leaves the view (untimed).
+        data->moveLast();
+        drain();
+    }
+    closeEverything();
+
+    struct Op
+    {
+        QString name;
+        std::vector<double> *app, *floor;
+        bool wholeTable;
+    };
+    const Op ops[] = {{QStringLiteral("Add"), &addTimes, &addFloor, false},
+                      {QStringLiteral("write-back of one edited record"), &writeTimes, &writeFloor, false},
+                      {QStringLiteral("Delete with its refresh (%1 rows read)").arg(n), &deleteTimes,
+                       &deleteFloor, true}};
+    for (const Op &op : ops) {
+        const double a = median(*op.app), f = median(*op.floor);
+        g_lines.append({QStringLiteral("%1: edit window, %2").arg(label, op.name), ms(a), ms(f),
+                        times(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
+                        large ? verdict(a <= 3 * f) : QString()});
+    }
+}
+
+void printTable()
+{
+    const QStringList head = {QStringLiteral("figure"), QStringLiteral("median"), QStringLiteral("floor"),
+                              QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict")};
+    QList<int> width;
+    for (const QString &h : head)
+        width.append(int(h.size()));
+    auto cells = [](const Line &l) {
+        return QStringList{l.figure, l.value, l.floor, l.ratio, l.target, l.verdict};
+    };
+    // Chinese characters take two columns in a terminal.
+    auto columns = [](const QString &s) {
+        int w = 0;
+        for (QChar c : s)
+            w += c.unicode() >= 0x2e80 ? 2 : 1;
+        return w;
+    };
+    for (const Line &l : g_lines) {
+        const QStringList c = cells(l);
+        for (int i = 0; i < c.size(); ++i)
+            width[i] = qMax(width[i], columns(c[i]));
+    }
+    auto row = [&](const QStringList &c) {
+        QString out = QStringLiteral("|");
+        for (int i = 0; i < c.size(); ++i) {
+            const bool right = i >= 1 && i <= 3;
+            const QString pad(width[i] - columns(c[i]), QLatin1Char(' '));
+            out += QLatin1Char(' ') + (right ? pad + c[i] : c[i] + pad) + QStringLiteral(" |");
+        }
+        std::printf("%s\n", out.toUtf8().constData());
+    };
+    row(head);
+    QStringList rule;
+    for (int i = 0; i < head.size(); ++i)
+        rule.append(QString(width[i], QLatin1Char('-')));
+    row(rule);
+    for (const Line &l : g_lines)
+        row(cells(l));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // children inherit it
+    QApplication app(argc, argv);
+    Reps reps;
+    if (app.arguments().contains(QStringLiteral("--quick")))
+        reps = {5, 5, 3, 3, 1};
+    Application::setUp();
+    Messages::setHandler([](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
+    Forms::setQuitHandler([] {});
+
+    QTemporaryDir tmp;
+    const QString shippedDir = tmp.path() + QStringLiteral("/shipped");
+    const QString largeDir = tmp.path() + QStringLiteral("/large");
+    const QString emptyDir = tmp.path() + QStringLiteral("/empty");
+    for (const QString &d : {shippedDir, largeDir, emptyDir})
+        QDir().mkpath(d);
+    progress(QStringLiteral("building the databases in %1 ...").arg(tmp.path()));
+    Bench::buildShippedDatabase(shippedDir + QStringLiteral("/Main.mdb"));
+    QString error;
+    if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"), largeDir + QStringLiteral("/Main.mdb"),
+                             LargeMain::kDefaultRows, &error))
+        die(error);
+    Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"), emptyDir + QStringLiteral("/Main.mdb"));
+
+    // The processes first, while this one is still small.
+    benchStartup(reps);
+    benchMemory(reps, largeDir, emptyDir);
+    benchQueries(QStringLiteral("shipped"), shippedDir, reps.shipped, false);
+    benchQueries(QStringLiteral("large"), largeDir, reps.large, true);
+    benchFirstQuery(largeDir, reps.large);
+    benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false);
+    benchEditing(QStringLiteral("large"), largeDir, reps.editing, true);
+
+    std::printf("Veltrane benchmarks, %s, QT_QPA_PLATFORM=%s; medians of repeated runs\n\n",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),
+                qgetenv("QT_QPA_PLATFORM").constData());
+    printTable();
+    std::printf("\n%d target(s) missed\n", g_missed);
+    return 0;
+}

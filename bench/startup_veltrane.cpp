@@ -1,0 +1,20 @@
+// Start-up of the program: what main() does, and a report after the main
+// window's first paint.
+#include "FirstPaint.h"
+
+#include "app/Application.h"
+#include "app/Forms.h"
+#include "ui/lookup/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Application::setUp();
+    frmMain *main = Forms::frmMain();
+    FirstPaintReporter reporter;
+    main->installEventFilter(&reporter);
+    main->showForm();
+    return app.exec();
+}
