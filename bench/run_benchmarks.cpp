@@ -1,7 +1,8 @@
 // Runs every benchmark and prints one table: figure, median, floor, ratio,
 // target, verdict. Start-up and memory run in fresh processes; the queries and
 // the editing operations run here, through the program's own windows.
-//   run_benchmarks [--quick]
+//   run_benchmarks [--quick] [startup] [memory] [queries] [editing]
+// With no part named, all of them run; --quick repeats each fewer times.
 #include "BenchSupport.h"
 #include "LargeMain.h"
 
@@ -530,14 +531,25 @@ int main(int argc, char *argv[])
         die(error);
     Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"), emptyDir + QStringLiteral("/Main.mdb"));
 
+    QStringList parts = app.arguments().mid(1);
+    parts.removeAll(QStringLiteral("--quick"));
+    auto wanted = [&parts](const char *part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
     // The processes first, while this one is still small.
-    benchStartup(reps);
-    benchMemory(reps, largeDir, emptyDir);
-    benchQueries(QStringLiteral("shipped"), shippedDir, reps.shipped, false);
-    benchQueries(QStringLiteral("large"), largeDir, reps.large, true);
-    benchFirstQuery(largeDir, reps.large);
-    benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false);
-    benchEditing(QStringLiteral("large"), largeDir, reps.editing, true);
+    if (wanted("startup"))
+        benchStartup(reps);
+    if (wanted("memory"))
+        benchMemory(reps, largeDir, emptyDir);
+    if (wanted("queries")) {
+        benchQueries(QStringLiteral("shipped"), shippedDir, reps.shipped, false);
+        benchQueries(QStringLiteral("large"), largeDir, reps.large, true);
+        benchFirstQuery(largeDir, reps.large);
+    }
+    if (wanted("editing")) {
+        benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false);
+        benchEditing(QStringLiteral("large"), largeDir, reps.editing, true);
+    }
 
     std::printf("Veltrane benchmarks, %s, QT_QPA_PLATFORM=%s; medians of repeated runs\n\n",
                 qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),

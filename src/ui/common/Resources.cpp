@@ -3,7 +3,22 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
+
+namespace {
+
+// Read as XPM and nothing else: left to guess, the image reader loads every
+// image format plug-in to ask it first, which costs the start-up more than
+// decoding the pictures does.
+QImage readXpm(const QString &path)
+{
+    QImageReader reader(path, "XPM");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
 
 // The pictures live in the static core library, whose resource initialiser no
 // linker pulls in by itself; register them before the first picture is read.
@@ -20,8 +35,10 @@ QCursor Resources::handCursor()
 {
     registerPictures();
     // As a full-colour picture: a two-colour pixmap would be taken for a bitmap
-    // pair, which the platform cursor code rejects.
-    const QImage image = QImage(QStringLiteral(":/hand.xpm")).convertToFormat(QImage::Format_ARGB32);
+    // pair, which the platform cursor code rejects. Decoded once: every option
+    // button of the main window asks for it while the window is built.
+    static const QImage image =
+        readXpm(QStringLiteral(":/hand.xpm")).convertToFormat(QImage::Format_ARGB32);
     return QCursor(QPixmap::fromImage(image), 12, 9);
 }
 
@@ -29,13 +46,13 @@ QIcon Resources::appIcon()
 {
     registerPictures();
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/veltrane32.xpm")));
-    icon.addPixmap(QPixmap(QStringLiteral(":/veltrane16.xpm")));
+    icon.addPixmap(QPixmap::fromImage(readXpm(QStringLiteral(":/veltrane32.xpm"))));
+    icon.addPixmap(QPixmap::fromImage(readXpm(QStringLiteral(":/veltrane16.xpm"))));
     return icon;
 }
 
 QPixmap Resources::appPicture()
 {
     registerPictures();
-    return QPixmap(QStringLiteral(":/veltrane32.xpm"));
+    return QPixmap::fromImage(readXpm(QStringLiteral(":/veltrane32.xpm")));
 }
