@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -114,24 +115,42 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
         numeric->append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
                                  qstricmp(type, "REAL") == 0));
     }
-    QString row;
+    // The fields of a row are decoded straight into one buffer that every row
+    // reuses, and the record keeps an exact-size copy of it: no string per field,
+    // no growing. Each field is decoded on its own, as QString::fromUtf8 would.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    std::vector<QChar> row;
+    const char *text[32];
+    int bytes[32];
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         rowids->push_back(hasRowId ? sqlite3_column_int64(st.s, 0) : -1);
-        row.clear();
         quint32 nullMask = 0;
+        size_t total = 0;
         for (int c = 0; c < n; ++c) {
-            offsets->push_back(quint32(row.size()));
             const int col = c + first;
             if (sqlite3_column_type(st.s, col) == SQLITE_NULL) {
                 nullMask |= 1u << c;
+                text[c] = nullptr;
+                bytes[c] = 0;
                 continue;
             }
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st.s, col));
-            row += QString::fromUtf8(p, sqlite3_column_bytes(st.s, col));
+            text[c] = reinterpret_cast<const char *>(sqlite3_column_text(st.s, col));
+            bytes[c] = sqlite3_column_bytes(st.s, col);
+            total += size_t(bytes[c]);
         }
-        offsets->push_back(quint32(row.size()));
+        // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+        if (row.size() < total)
+            row.resize(total);
+        QChar *const begin = row.data();
+        QChar *out = begin;
+        for (int c = 0; c < n; ++c) {
+            offsets->push_back(quint32(out - begin));
+            if (bytes[c] > 0)
+                out = decoder.appendToBuffer(out, QByteArrayView(text[c], bytes[c]));
+        }
+        offsets->push_back(quint32(out - begin));
         nulls->push_back(nullMask);
-        texts->push_back(QString(row.constData(), row.size())); // exact-size copy
+        texts->emplace_back(begin, qsizetype(out - begin));
     }
     if (rc != SQLITE_DONE) {
         m_error = db.describeError(rc);

@@ -1,0 +1,87 @@
+#include "data/RecordSet.h"
+#include "support/Fixture.h"
+
+#include <QTest>
+
+// The record set keeps each record as one string cut into its fields. Every
+// field must come out exactly as QString::fromUtf8 reads the stored bytes,
+// with NULL apart from the empty text, and no field running into the next.
+class TestRecordSetText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgram(); }
+    void fieldsReadAsFromUtf8_data();
+    void fieldsReadAsFromUtf8();
+    void nullAndEmptyStayApart();
+};
+
+void TestRecordSetText::fieldsReadAsFromUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QByteArray("MOV A,@R0");
+    QTest::newRow("chinese") << QByteArray("寄存器内容送累加器");
+    QTest::newRow("mixed lines") << QByteArray("机器码：E5H direct\n  影响标志：P。");
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "ORG");
+    QTest::newRow("byte order mark inside") << QByteArray("A\xEF\xBB\xBF" "B");
+    QTest::newRow("four-byte character") << QByteArray("x\xF0\x9F\x98\x80y");
+    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b");
+    QTest::newRow("lone continuation") << QByteArray("\x80\x80" "c");
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF" "d");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80" "e");
+    QTest::newRow("cut at the end") << QByteArray("数\xE6\x8D");
+    QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80" "f");
+}
+
+void TestRecordSetText::fieldsReadAsFromUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    Fixture fx;
+    fx.create();
+    // The same bytes in three text fields of one record, each followed by a
+    // field of its own, so that a wrong cut shows in a neighbour.
+    const QString hex = QString::fromLatin1(bytes.toHex());
+    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, BYTE_NUMBER, USE_DIRECTION) "
+                           "VALUES (CAST(X'%1' AS TEXT), 'tail', CAST(X'%1' AS TEXT), '', 2, "
+                           "CAST(X'%1' AS TEXT))")
+                .arg(hex));
+    RecordSet set;
+    set.setDatabasePath(fx.path());
+    set.setRecordSource(QStringLiteral("Main"));
+    QVERIFY(set.refresh());
+    QCOMPARE(set.recordCount(), 1);
+    const QString expected = QString::fromUtf8(bytes);
+    QCOMPARE(set.text(0, set.fieldIndex("FORMAT")), expected);
+    QCOMPARE(set.text(0, set.fieldIndex("CMD_TYPE")), QStringLiteral("tail"));
+    QCOMPARE(set.text(0, set.fieldIndex("NAME")), expected);
+    QCOMPARE(set.text(0, set.fieldIndex("FUNCTION")), QString());
+    QCOMPARE(set.text(0, set.fieldIndex("BYTE_NUMBER")), QStringLiteral("2"));
+    QCOMPARE(set.text(0, set.fieldIndex("USE_DIRECTION")), expected);
+}
+
+void TestRecordSetText::nullAndEmptyStayApart()
+{
+    Fixture fx;
+    fx.create();
+    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES ('', NULL, 'NOP')"));
+    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES (NULL, '空操作', NULL)"));
+    RecordSet set;
+    set.setDatabasePath(fx.path());
+    set.setRecordSource(QStringLiteral("Main"));
+    set.setKind(RecordSet::TableType);
+    QVERIFY(set.refresh());
+    QCOMPARE(set.recordCount(), 2);
+    const int format = set.fieldIndex("FORMAT"), name = set.fieldIndex("NAME"),
+              function = set.fieldIndex("FUNCTION");
+    QVERIFY(!set.isNull(0, format));
+    QVERIFY(set.isNull(0, name));
+    QVERIFY(!set.isNull(0, function));
+    QCOMPARE(set.text(0, function), QStringLiteral("NOP"));
+    QVERIFY(set.isNull(1, format));
+    QCOMPARE(set.text(1, format), QString());
+    QCOMPARE(set.text(1, name), QStringLiteral("空操作"));
+    QVERIFY(set.isNull(1, function));
+}
+
+QTEST_MAIN(TestRecordSetText)
+#include "tst_recordset_text.moc"
