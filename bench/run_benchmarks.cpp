@@ -1,7 +1,7 @@
 // Runs every benchmark and prints one table: figure, median, floor, ratio,
 // target, verdict. Start-up and memory run in fresh processes; the queries and
 // the editing operations run here, through the program's own windows.
-//   run_benchmarks [--quick] [startup] [memory] [queries] [editing]
+//   run_benchmarks [--quick] [startup] [memory] [queries] [editing] [growth]
 // With no part named, all of them run; --quick repeats each fewer times.
 #include "BenchSupport.h"
 #include "LargeMain.h"
@@ -362,7 +362,14 @@ QString recordCountCaption(int n)
     return QStringLiteral("共 %1条记录").arg(n);
 }
 
-void benchEditing(const QString &label, const QString &dir, int reps, bool large)
+struct EditFigures
+{
+    double add = 0, writeBack = 0, deleteRefresh = 0;
+};
+
+// With report false only the medians come back, for the growth figures.
+EditFigures benchEditing(const QString &label, const QString &dir, int reps, bool large,
+                         bool report = true)
 {
     progress(QStringLiteral("editing on the %1 database ...").arg(label));
     const QString path = dir + QStringLiteral("/Main.mdb");
@@ -457,10 +464,51 @@ void benchEditing(const QString &label, const QString &dir, int reps, bool large
                        &deleteFloor, true}};
     for (const Op &op : ops) {
         const double a = median(*op.app), f = median(*op.floor);
-        g_lines.append({QStringLiteral("%1: edit window, %2").arg(label, op.name), ms(a), ms(f),
-                        times(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
-                        large ? verdict(a <= 3 * f) : QString()});
+        if (report)
+            g_lines.append({QStringLiteral("%1: edit window, %2").arg(label, op.name), ms(a), ms(f),
+                            times(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
+                            large ? verdict(a <= 3 * f) : QString()});
     }
+    return {median(addTimes), median(writeTimes), median(deleteTimes)};
+}
+
+double browseAllMedian(const QString &dir, int reps)
+{
+    Bench::RawConnection raw(dir + QStringLiteral("/Main.mdb"));
+    const Entry e = catalogue().constLast();
+    const int count = raw.query(e.sql).rows;
+    frmMain *main = openMain(dir);
+    std::vector<double> app;
+    runEntryOnce(main, e, count);
+    for (int i = 0; i < reps; ++i)
+        app.push_back(runEntryOnce(main, e, count));
+    closeEverything();
+    return median(app);
+}
+
+// How the cost grows with the table: an operation on every record may grow as
+// the records do (x4 from 25,000 to 100,000), one on a single record not at all.
+void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &largeDir,
+                 const EditFigures &shipped, const EditFigures &large)
+{
+    progress(QStringLiteral("growth ..."));
+    const double allQuarter = browseAllMedian(quarterDir, reps.large);
+    const double allLarge = browseAllMedian(largeDir, reps.large);
+    const EditFigures quarter =
+        benchEditing(QStringLiteral("quarter"), quarterDir, reps.editing, false, false);
+    auto line = [](const QString &figure, double big, double small, double limit,
+                   const QString &target) {
+        g_lines.append({figure, ms(big), ms(small), times(big / small), target,
+                        verdict(big <= limit * small)});
+    };
+    const QString linear = QStringLiteral("<= 6x (rows x4)");
+    line(QStringLiteral("growth: browse all, 100,000 vs 25,000 rows"), allLarge, allQuarter, 6, linear);
+    line(QStringLiteral("growth: Delete with its refresh, 100,000 vs 25,000 rows"),
+         large.deleteRefresh, quarter.deleteRefresh, 6, linear);
+    const QString flat = QStringLiteral("<= 3x (one row)");
+    line(QStringLiteral("growth: Add, 100,000 vs 121 rows"), large.add, shipped.add, 3, flat);
+    line(QStringLiteral("growth: write-back, 100,000 vs 121 rows"), large.writeBack, shipped.writeBack,
+         3, flat);
 }
 
 void printTable()
@@ -546,9 +594,20 @@ int main(int argc, char *argv[])
         benchQueries(QStringLiteral("large"), largeDir, reps.large, true);
         benchFirstQuery(largeDir, reps.large);
     }
-    if (wanted("editing")) {
-        benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false);
-        benchEditing(QStringLiteral("large"), largeDir, reps.editing, true);
+    EditFigures editShipped, editLarge;
+    if (wanted("editing") || wanted("growth")) {
+        const bool report = wanted("editing");
+        editShipped = benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
+        editLarge = benchEditing(QStringLiteral("large"), largeDir, reps.editing, true, report);
+    }
+    if (wanted("growth")) {
+        const QString quarterDir = tmp.path() + QStringLiteral("/quarter");
+        QDir().mkpath(quarterDir);
+        if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
+                                 quarterDir + QStringLiteral("/Main.mdb"), LargeMain::kDefaultRows / 4,
+                                 &error))
+            die(error);
+        benchGrowth(reps, quarterDir, largeDir, editShipped, editLarge);
     }
 
     std::printf("Veltrane benchmarks, %s, QT_QPA_PLATFORM=%s; medians of repeated runs\n\n",
