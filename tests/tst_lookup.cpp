@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ private slots:
     void blankSearchRunsNothing();
     void apostropheIsSearchedFor();
     void unreadablePatternKeepsTheResults();
+    void missingDatabaseIsReportedOncePerQuery();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -261,6 +263,25 @@ void TestLookup::unreadablePatternKeepsTheResults()
     QCOMPARE(box(seek, 0), QStringLiteral("MOV DPTR,#data16"));
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QCOMPARE(seek->windowTitle(), countCaption(2));
+}
+
+void TestLookup::missingDatabaseIsReportedOncePerQuery()
+{
+    Fixture fx; // no Main.mdb in the application directory
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(fx.path()), qPrintable(fx.messages[0]));
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    QCOMPARE(seek->Data1()->recordCount(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(0));
+    QVERIFY(!QFile::exists(fx.path()));
+    // Browse all with the window closed: the table cannot be opened either.
+    seek->unload();
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 2);
 }
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()

@@ -201,8 +201,14 @@ bool BoundRecordView::writeBack()
     return true;
 }
 
+bool BoundRecordView::ensureOpen()
+{
+    return !m_openPending || refresh();
+}
+
 bool BoundRecordView::refresh()
 {
+    m_openPending = false;
     if (!writeBack())
         return false;
     if (!m_set.refresh())
@@ -212,6 +218,8 @@ bool BoundRecordView::refresh()
 
 bool BoundRecordView::moveFirst()
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     m_set.moveFirst();
@@ -220,6 +228,8 @@ bool BoundRecordView::moveFirst()
 
 bool BoundRecordView::moveLast()
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     m_set.moveLast();
@@ -228,6 +238,8 @@ bool BoundRecordView::moveLast()
 
 bool BoundRecordView::moveNext()
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     m_set.moveNext();
@@ -236,6 +248,8 @@ bool BoundRecordView::moveNext()
 
 bool BoundRecordView::movePrevious()
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     m_set.movePrevious();
@@ -244,6 +258,8 @@ bool BoundRecordView::movePrevious()
 
 bool BoundRecordView::moveTo(int row)
 {
+    if (!ensureOpen())
+        return false;
     if (row == m_set.currentRow())
         return true;
     if (!writeBack())
@@ -254,6 +270,8 @@ bool BoundRecordView::moveTo(int row)
 
 bool BoundRecordView::addNew()
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     if (!m_set.addNew())
@@ -263,6 +281,8 @@ bool BoundRecordView::addNew()
 
 bool BoundRecordView::deleteCurrent()
 {
+    if (!ensureOpen())
+        return false;
     if (!m_set.hasCurrent())
         return true;
     if (!writeBack())
@@ -277,6 +297,8 @@ bool BoundRecordView::deleteCurrent()
 
 bool BoundRecordView::findFirst(const QString &criteria)
 {
+    if (!ensureOpen())
+        return false;
     if (!writeBack())
         return false;
     if (m_set.findFirst(criteria))

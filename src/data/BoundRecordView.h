@@ -44,6 +44,12 @@ public:
     void setLocked(QWidget *box, bool locked);
     bool isLocked(QWidget *box) const;
 
+    // Opens the source when its records are first needed (ensureOpen(), a move,
+    // an addition, a deletion or a search) rather than now; a refresh before then
+    // makes the opening unnecessary.
+    void openWhenNeeded() { m_openPending = true; }
+    bool ensureOpen();
+
     // Each returns false, after telling the user why, when it could not be done;
     // the view then stays as it was.
     bool refresh();
@@ -89,6 +95,7 @@ private:
     QList<Binding> m_bindings;
     QHash<QString, QString> m_displayNames;
     bool m_toldWriteProtected = false;
+    bool m_openPending = false;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

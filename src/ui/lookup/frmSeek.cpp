@@ -151,7 +151,15 @@ void frmSeek::loadSteps()
     MakeTopmost(this);
     PlaceBesideMain(this);
     m_data->setDatabasePath(DatabasePath());
-    m_data->refresh();
+    // The whole table is read only if the window is shown with it; a query run
+    // right after the load replaces it first, and a large table is not read for nothing.
+    m_data->openWhenNeeded();
+}
+
+void frmSeek::showEvent(QShowEvent *event)
+{
+    m_data->ensureOpen();
+    Form::showEvent(event);
 }
 
 void frmSeek::activationSteps()

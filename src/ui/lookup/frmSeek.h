@@ -33,6 +33,7 @@ protected:
     void loadSteps() override;
     void activationSteps() override;
     bool queryUnload() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createDetailBoxes();
