@@ -323,8 +323,8 @@ void benchQueries(const QString &label, const QString &dir, int reps, bool large
     closeEverything();
 }
 
-// The first query of a session loads the results window, whose view opens the
-// whole table before the query replaces it.
+// The first query of a session loads the results window on the way; its view
+// must not read its starting table, which the query replaces at once.
 void benchFirstQuery(const QString &dir, int reps)
 {
     progress(QStringLiteral("first query on the large database ..."));
@@ -347,7 +347,7 @@ void benchFirstQuery(const QString &dir, int reps)
     }
     closeEverything();
     const double a = median(app), f = median(floor);
-    g_lines.append({QStringLiteral("large: %1, results window not loaded (%2 rows; load reads %3)")
+    g_lines.append({QStringLiteral("large: %1, results window not loaded (%2 of %3 rows)")
                         .arg(e.name)
                         .arg(count)
                         .arg(all),
