@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char *kRowIdColumn = "__rowid__";
 
-struct Stmt
-{
-    sqlite3_stmt *s = nullptr;
-    ~Stmt() { sqlite3_finalize(s); }
-};
 
 bool isIdentifier(const QString &s)
 {
@@ -27,7 +22,23 @@ bool isIdentifier(const QString &s)
 
 } // namespace
 
+struct RecordSet::Stmt
+{
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
+
+bool RecordSet::prepare(const QString &sql, Stmt *st)
+{
+    Database &db = Database::instance();
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st->s, nullptr);
+    if (rc != SQLITE_OK)
+        m_error = db.describeError(rc);
+    return rc == SQLITE_OK;
+}
 
 RecordSet::~RecordSet()
 {
@@ -93,12 +104,9 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
 {
     Database &db = Database::instance();
     Stmt st;
-    const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st.s, nullptr);
-    if (rc != SQLITE_OK) {
-        m_error = db.describeError(rc);
+    if (!prepare(sql, &st))
         return false;
-    }
+    int rc = SQLITE_OK;
     const int columns = sqlite3_column_count(st.s);
     const bool hasRowId = columns > 0 && qstrcmp(sqlite3_column_name(st.s, 0), kRowIdColumn) == 0;
     const int first = hasRowId ? 1 : 0;
@@ -306,12 +314,9 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
                QStringLiteral("\"=?");
     sql += QStringLiteral(" WHERE rowid=?");
     Stmt st;
-    const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st.s, nullptr);
-    if (rc != SQLITE_OK) {
-        m_error = db.describeError(rc);
+    if (!prepare(sql, &st))
         return false;
-    }
+    int rc = SQLITE_OK;
     std::vector<QByteArray> keep;
     keep.reserve(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -407,12 +412,9 @@ bool RecordSet::findFirst(const QString &criteria)
                             .arg(kRowIdColumn, selectSql(&table), criteria);
     Database &db = Database::instance();
     Stmt st;
-    const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st.s, nullptr);
-    if (rc != SQLITE_OK) {
-        m_error = db.describeError(rc);
+    if (!prepare(sql, &st))
         return false;
-    }
+    int rc = SQLITE_OK;
     QSet<qint64> hits;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
         hits.insert(sqlite3_column_int64(st.s, 0));

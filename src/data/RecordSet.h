@@ -88,6 +88,8 @@ signals:
     void rowAppended(int row);
 
 private:
+    struct Stmt;
+    bool prepare(const QString &sql, Stmt *st);
     bool ensureOpen();
     QString selectSql(QString *table) const;
     bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QString> *texts,

@@ -28,11 +28,7 @@ QColor buttonText()
 
 void setLook(QLabel *label, const QColor &color, bool emphasised)
 {
-    Controls::setTextColor(label, color);
-    QFont f = label->font();
-    f.setItalic(emphasised);
-    f.setUnderline(emphasised);
-    label->setFont(f);
+    Controls::setEmphasis(label, color, emphasised);
     // The lines size themselves to their text; italics run wider.
     label->adjustSize();
 }

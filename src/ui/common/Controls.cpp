@@ -43,6 +43,15 @@ void Controls::setTextColor(QWidget *w, const QColor &color)
     w->setPalette(p);
 }
 
+void Controls::setEmphasis(QWidget *w, const QColor &color, bool emphasised)
+{
+    setTextColor(w, color);
+    QFont f = w->font();
+    f.setItalic(emphasised);
+    f.setUnderline(emphasised);
+    w->setFont(f);
+}
+
 QLabel *Controls::label(QWidget *parent, const QString &name, const QString &caption, int left,
                         int top)
 {

@@ -24,6 +24,8 @@ QString indexed(const char *name, int index);
 
 void place(QWidget *w, int left, int top, int width, int height);
 void setTextColor(QWidget *w, const QColor &color);
+// The hover look of a caption: its colour, and italics with underline on or off.
+void setEmphasis(QWidget *w, const QColor &color, bool emphasised);
 
 // A label that sizes itself to its text; Left and Top stay fixed.
 QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top);

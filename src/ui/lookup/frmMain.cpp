@@ -32,15 +32,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kHoverGreen(0, 127, 0);
 
-void setCaptionStyle(QRadioButton *option, const QColor &color, bool emphasised)
-{
-    Controls::setTextColor(option, color);
-    QFont f = option->font();
-    f.setUnderline(emphasised);
-    f.setItalic(emphasised);
-    option->setFont(f);
-}
-
 } // namespace
 
 frmMain::frmMain() : Form("frmMain", Frame::FixedSingle, 8460, 5220, QStringLiteral("Veltrane V1.5"))
@@ -235,17 +226,17 @@ void frmMain::runFilter(QButtonGroup *group, QRadioButton *option, const QString
 void frmMain::ResetOptionHighlight()
 {
     for (QRadioButton *o : m_optCmdType)
-        setCaptionStyle(o, kBlack, false);
+        Controls::setEmphasis(o, kBlack, false);
     for (QRadioButton *o : m_optByte)
-        setCaptionStyle(o, kBlack, false);
+        Controls::setEmphasis(o, kBlack, false);
     for (QRadioButton *o : m_optCycle)
-        setCaptionStyle(o, kBlack, false);
+        Controls::setEmphasis(o, kBlack, false);
 }
 
 void frmMain::highlight(QRadioButton *option)
 {
     ResetOptionHighlight();
-    setCaptionStyle(option, kHoverGreen, true);
+    Controls::setEmphasis(option, kHoverGreen, true);
 }
 
 void frmMain::searchOnEnter(int box)
