@@ -13,8 +13,9 @@
 
 namespace {
 
-// The current cell looks like a small edit field with a caret, though typing
-// changes nothing; the other cells are plain text.
+// Rows are parted by inset lines (a dark line over a light one), columns by
+// dark grey lines. The current cell looks like a small edit field with a
+// caret, though typing changes nothing; the other cells are plain text.
 class CurrentCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -31,6 +32,15 @@ public:
         if (current)
             painter->fillRect(option.rect, option.palette.color(QPalette::Base));
         QStyledItemDelegate::paint(painter, opt, index);
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Dark));
+        painter->drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+        painter->setPen(option.palette.color(QPalette::Light));
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        painter->setPen(QColor(128, 128, 128));
+        painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        painter->restore();
         if (current) {
             painter->save();
             painter->setPen(option.palette.color(QPalette::Shadow));
@@ -61,6 +71,7 @@ DataGrid::DataGrid(BoundRecordView *view, const QList<Column> &columns, QWidget 
     setSelectionMode(NoSelection);
     setTabKeyNavigation(false); // Tab leaves the grid for the next control
     setWordWrap(false);
+    setShowGrid(false); // the delegate draws the dividers
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

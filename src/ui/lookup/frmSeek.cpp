@@ -129,7 +129,6 @@ void frmSeek::createGridAndButton()
     QPalette p = m_grid->palette();
     p.setColor(QPalette::Text, QColor(0, 0, 255));
     m_grid->setPalette(p);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(128,128,128); }"));
     const int line = QFontMetrics(font).height() + 4;
     m_grid->verticalHeader()->setDefaultSectionSize(line);
     m_grid->horizontalHeader()->setFixedHeight(line + 2);
