@@ -141,6 +141,8 @@ void TestEditMode::categoryFieldOpensTheListOnlyInEditMode()
     QTRY_VERIFY(seek->isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), seek->txtOperator(1));
     QCOMPARE(seek->windowTitle(), countCaption(2)); // the activation put the count back
+    auto *category = static_cast<QLineEdit *>(seek->txtOperator(1));
+    QCOMPARE(category->selectedText(), category->text());
     QVERIFY(unlocked(seek, 0));
     // The list stands beside where the add-instruction window is (loaded hidden for that).
     QVERIFY(Forms::isLoaded<frmAddCmd>());
