@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
+  qt6-base-dev libsqlite3-dev
   # 楷体_GB2312 and 宋体 map onto these two GB2312 faces; the UI font is a CJK sans.
   fonts-arphic-gkai00mp fonts-arphic-gbsn00lp fonts-wqy-microhei
   # Metric-compatible stand-in for Times New Roman.

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -374,23 +375,32 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
     progress(QStringLiteral("editing on the %1 database ...").arg(label));
     const QString path = dir + QStringLiteral("/Main.mdb");
     std::vector<double> addFloor, writeFloor, deleteFloor;
-    {
-        // Floors on a connection of their own, before the window takes the file.
-        Bench::RawConnection raw(path);
-        for (int i = 0; i < reps; ++i) {
-            std::int64_t t0 = nowNs();
-            raw.exec(QStringLiteral("INSERT INTO Main DEFAULT VALUES"));
-            addFloor.push_back(double(nowNs() - t0) / 1e6);
-            const long long id = raw.lastInsertRowId();
-            t0 = nowNs();
-            raw.exec(QStringLiteral("UPDATE Main SET NAME='基准修改' WHERE rowid=%1").arg(id));
-            writeFloor.push_back(double(nowNs() - t0) / 1e6);
-            t0 = nowNs();
-            raw.exec(QStringLiteral("DELETE FROM Main WHERE rowid=%1").arg(id));
-            raw.query(QStringLiteral("SELECT rowid, * FROM Main ORDER BY rowid"));
-            deleteFloor.push_back(double(nowNs() - t0) / 1e6);
-        }
-    }
+    // The floors run on a copy of the file, each right before the window's own
+    // operation: the disk's flush times drift over a run, and a floor taken in
+    // a block of its own would compare one drift with another.
+    const QString floorPath = dir + QStringLiteral("/Floor.mdb");
+    QFile::remove(floorPath);
+    if (!QFile::copy(path, floorPath))
+        die(QStringLiteral("cannot copy %1 for the floors").arg(path));
+    Bench::RawConnection raw(floorPath);
+    long long floorId = 0;
+    auto floorAdd = [&] {
+        const std::int64_t t0 = nowNs();
+        raw.exec(QStringLiteral("INSERT INTO Main DEFAULT VALUES"));
+        addFloor.push_back(double(nowNs() - t0) / 1e6);
+        floorId = raw.lastInsertRowId();
+    };
+    auto floorWrite = [&] {
+        const std::int64_t t0 = nowNs();
+        raw.exec(QStringLiteral("UPDATE Main SET NAME='基准修改' WHERE rowid=%1").arg(floorId));
+        writeFloor.push_back(double(nowNs() - t0) / 1e6);
+    };
+    auto floorDelete = [&] {
+        const std::int64_t t0 = nowNs();
+        raw.exec(QStringLiteral("DELETE FROM Main WHERE rowid=%1").arg(floorId));
+        raw.query(QStringLiteral("SELECT rowid, * FROM Main ORDER BY rowid"));
+        deleteFloor.push_back(double(nowNs() - t0) / 1e6);
+    };
 
     frmMain *main = openMain(dir);
     QTest::mouseClick(main->Command1(0), Qt::LeftButton);
@@ -408,6 +418,7 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
     std::vector<double> addTimes, writeTimes, deleteTimes;
     for (int i = 0; i <= reps; ++i) {
         drain();
+        floorAdd();
         // Add: a new, empty record at the end, current, counted in the caption.
         std::int64_t t0 = nowNs();
         QTest::mouseClick(add->Command1(0), Qt::LeftButton);
@@ -421,6 +432,7 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         // navigation bar leaves it.
         nameBox->setText(QStringLiteral("基准修改 %1").arg(i));
         drain();
+        floorWrite();
         t0 = nowNs();
         QTest::mouseClick(previous, Qt::LeftButton);
         waitUntil([&] { return data->records().currentRow() == n - 1 && !data->hasPendingEdits(); },
@@ -434,6 +446,7 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
             die(QStringLiteral("the edited record was not written back"));
 
         // Delete with its refresh: back to the first record and the old count.
+        floorDelete();
         t0 = nowNs();
         QTest::mouseClick(add->Command1(1), Qt::LeftButton);
         waitUntil([&] { return data->caption() == recordCountCaption(n) &&
@@ -451,6 +464,8 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         drain();
     }
     closeEverything();
+    for (std::vector<double> *floor : {&addFloor, &writeFloor, &deleteFloor})
+        floor->erase(floor->begin()); // the warm-up round, as for the window
 
     struct Op
     {
