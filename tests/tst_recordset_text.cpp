@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-// The record set keeps each record as one string cut into its fields. Every
+// The record set keeps each record as one byte array cut into its fields. Every
 // field must come out exactly as QString::fromUtf8 reads the stored bytes,
 // with NULL apart from the empty text, and no field running into the next.
 class TestRecordSetText : public QObject

@@ -5,8 +5,9 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
+#include <QByteArray>
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -99,7 +100,7 @@ QString RecordSet::selectSql(QString *table) const
 }
 
 bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
-                         std::vector<QString> *texts, std::vector<quint32> *offsets,
+                         std::vector<QByteArray> *texts, std::vector<quint32> *offsets,
                          std::vector<quint32> *nulls, QStringList *fields, QList<bool> *numeric)
 {
     Database &db = Database::instance();
@@ -123,17 +124,15 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
         numeric->append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
                                  qstricmp(type, "REAL") == 0));
     }
-    // The fields of a row are decoded straight into one buffer that every row
-    // reuses, and the record keeps an exact-size copy of it: no string per field,
-    // no growing. Each field is decoded on its own, as QString::fromUtf8 would.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    std::vector<QChar> row;
+    // A record keeps its fields' UTF-8 bytes side by side in one array; a field
+    // is decoded only when it is asked for. Reading a large result is then a
+    // copy per record, and only the records on screen are ever decoded.
     const char *text[32];
     int bytes[32];
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         rowids->push_back(hasRowId ? sqlite3_column_int64(st.s, 0) : -1);
         quint32 nullMask = 0;
-        size_t total = 0;
+        qsizetype total = 0;
         for (int c = 0; c < n; ++c) {
             const int col = c + first;
             if (sqlite3_column_type(st.s, col) == SQLITE_NULL) {
@@ -144,21 +143,21 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
             }
             text[c] = reinterpret_cast<const char *>(sqlite3_column_text(st.s, col));
             bytes[c] = sqlite3_column_bytes(st.s, col);
-            total += size_t(bytes[c]);
+            total += bytes[c];
         }
-        // UTF-8 never takes fewer bytes than UTF-16 takes code units.
-        if (row.size() < total)
-            row.resize(total);
-        QChar *const begin = row.data();
-        QChar *out = begin;
+        QByteArray record(total, Qt::Uninitialized);
+        char *const begin = record.data();
+        char *out = begin;
         for (int c = 0; c < n; ++c) {
             offsets->push_back(quint32(out - begin));
-            if (bytes[c] > 0)
-                out = decoder.appendToBuffer(out, QByteArrayView(text[c], bytes[c]));
+            if (bytes[c] > 0) {
+                std::memcpy(out, text[c], size_t(bytes[c]));
+                out += bytes[c];
+            }
         }
         offsets->push_back(quint32(out - begin));
         nulls->push_back(nullMask);
-        texts->emplace_back(begin, qsizetype(out - begin));
+        texts->push_back(std::move(record));
     }
     if (rc != SQLITE_DONE) {
         m_error = db.describeError(rc);
@@ -175,7 +174,7 @@ bool RecordSet::refresh()
     QString table;
     const QString sql = selectSql(&table);
     std::vector<qint64> rowids;
-    std::vector<QString> texts;
+    std::vector<QByteArray> texts;
     std::vector<quint32> offsets, nulls;
     QStringList fields;
     QList<bool> numeric;
@@ -217,7 +216,7 @@ QString RecordSet::text(int row, int field) const
     const size_t base = size_t(row) * size_t(fieldCount() + 1);
     const quint32 from = m_offsets[base + field];
     const quint32 to = m_offsets[base + field + 1];
-    return m_texts[row].mid(from, to - from);
+    return QString::fromUtf8(m_texts[row].constData() + from, qsizetype(to - from));
 }
 
 bool RecordSet::isNull(int row, int field) const
@@ -275,7 +274,7 @@ void RecordSet::moveTo(int row)
 bool RecordSet::rereadRow(int row)
 {
     std::vector<qint64> rowids;
-    std::vector<QString> texts;
+    std::vector<QByteArray> texts;
     std::vector<quint32> offsets, nulls;
     QStringList fields;
     QList<bool> numeric;

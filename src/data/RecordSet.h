@@ -92,7 +92,7 @@ private:
     bool prepare(const QString &sql, Stmt *st);
     bool ensureOpen();
     QString selectSql(QString *table) const;
-    bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QString> *texts,
+    bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QByteArray> *texts,
                   std::vector<quint32> *offsets, std::vector<quint32> *nulls, QStringList *fields,
                   QList<bool> *numeric);
     bool rereadRow(int row);
@@ -108,12 +108,12 @@ private:
     QString m_table;
     QString m_error;
 
-    // Each record is one string holding all its fields, cut by offsets: far less
-    // memory and allocation than one string per field on large results.
+    // Each record is one array of UTF-8 bytes holding all its fields, cut by
+    // offsets: far less memory and allocation than one string per field.
     QStringList m_fields;
     QList<bool> m_numeric;
     std::vector<qint64> m_rowids;
-    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_texts;
     std::vector<quint32> m_offsets; // fieldCount()+1 per record
     std::vector<quint32> m_nulls;   // one bit per field
     int m_current = -1;
