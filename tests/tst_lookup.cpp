@@ -83,6 +83,7 @@ private slots:
     void apostropheIsSearchedFor();
     void unreadablePatternKeepsTheResults();
     void missingDatabaseIsReportedOncePerQuery();
+    void failedFirstQueryLeavesTheWholeTableForBrowseAll();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -282,6 +283,24 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     seek->unload();
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 2);
+}
+
+void TestLookup::failedFirstQueryLeavesTheWholeTableForBrowseAll()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    search(main->txtOperator(0), QStringLiteral("[A"));
+    QCOMPARE(fx.messages.size(), 1);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(fx.messages.size(), 1);
+    // Browse all on the loaded window shows what the window was loaded with.
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QCOMPARE(seek->Data1()->recordCount(), fx.count());
+    QCOMPARE(seek->windowTitle(), countCaption(fx.count()));
+    QCOMPARE(fx.messages.size(), 1);
 }
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()

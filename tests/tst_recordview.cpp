@@ -52,6 +52,9 @@ private slots:
     void editsAreWrittenBackOnMoveAndOnlyThen();
     void refusedNumberKeepsRecordAndEveryTypedText();
     void emptiedNumberStoresNoValue();
+    void numberFieldsTakeWholeNumbersOnly_data();
+    void numberFieldsTakeWholeNumbersOnly();
+    void editOfARecordDeletedElsewhereIsReportedThenGivenUp();
     void addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent();
     void deleteWithoutCurrentRecordDoesNothing();
     void boxesTakeNoTextWithoutACurrentRecord();
@@ -158,6 +161,63 @@ void TestRecordView::emptiedNumberStoresNoValue()
     v.type(5, QString());
     QVERIFY(v.data->writeBack());
     QCOMPARE(fx.column("SELECT typeof(BYTE_NUMBER) FROM Main WHERE ID=1").value(0), QStringLiteral("null"));
+}
+
+void TestRecordView::numberFieldsTakeWholeNumbersOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused, the old value stays
+    QTest::newRow("plain") << "3" << "3";
+    QTest::newRow("signed") << "+3" << "3";
+    QTest::newRow("full-width digit") << QStringLiteral("３") << "3";
+    QTest::newRow("decimal point, whole") << "3.0" << "3";
+    QTest::newRow("exponent, whole") << "3e0" << "3";
+    QTest::newRow("fraction") << "2.5" << "";
+    QTest::newRow("letters") << "three" << "";
+    QTest::newRow("out of range") << "1e400" << "";
+    QTest::newRow("not a number") << "nan" << "";
+    QTest::newRow("hex") << "0x3" << "";
+}
+
+void TestRecordView::numberFieldsTakeWholeNumbersOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    const QString before = fx.column("SELECT BYTE_NUMBER FROM Main WHERE ID=1").value(0);
+    v.type(5, typed);
+    QCOMPARE(v.data->writeBack(), !stored.isEmpty());
+    QCOMPARE(fx.column("SELECT BYTE_NUMBER FROM Main WHERE ID=1").value(0),
+             stored.isEmpty() ? before : stored);
+    QCOMPARE(fx.messages.size(), stored.isEmpty() ? 1 : 0);
+    QCOMPARE(v.text(5), stored.isEmpty() ? typed : stored);
+}
+
+// Another window deleted the record this view shows; the user then edits it.
+void TestRecordView::editOfARecordDeletedElsewhereIsReportedThenGivenUp()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    const int records = fx.count();
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    const QString first = v.text(0);
+    fx.exec("DELETE FROM Main WHERE ID=1");
+    v.type(2, QStringLiteral("改了一半"));
+    QVERIFY(!v.data->moveNext());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("已经被删除")), qPrintable(fx.messages[0]));
+    QCOMPARE(v.text(0), first);
+    QCOMPARE(v.text(2), QStringLiteral("改了一半"));
+    // Leaving again gives the edit up, as the message said, and brings nothing back.
+    QVERIFY(v.data->moveNext());
+    QVERIFY(v.text(0) != first);
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.count(), records - 1);
+    QCOMPARE(fx.count(QStringLiteral("NAME='改了一半'")), 0);
 }
 
 void TestRecordView::addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent()

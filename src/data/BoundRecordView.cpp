@@ -188,6 +188,14 @@ bool BoundRecordView::writeBack()
     }
     if (changes.empty())
         return true;
+    if (m_set.isCurrentGone()) {
+        // The user was told at the first attempt that this record is gone and
+        // that leaving it again gives the edits up; refusing for ever would
+        // trap them on a record that no longer exists.
+        for (Binding &b : m_bindings)
+            b.shown = boxText(b.box);
+        return true;
+    }
     if (!m_set.updateCurrent(changes, m_displayNames))
         return fail(m_set.errorMessage());
     // Show what was stored (a number as the database keeps it), and take it as the new base.

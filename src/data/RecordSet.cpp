@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QByteArray>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -14,6 +15,18 @@ namespace {
 
 constexpr const char *kRowIdColumn = "__rowid__";
 
+// A number field takes any text that reads as a whole number: "2", "+2",
+// "2.0", "2e0", and the full-width digits a Chinese input method types.
+qlonglong wholeNumber(const QString &text, bool *ok)
+{
+    const QString plain = text.normalized(QString::NormalizationForm_KC);
+    const qlonglong n = plain.toLongLong(ok);
+    if (*ok)
+        return n;
+    const double d = plain.toDouble(ok);
+    *ok = *ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15;
+    return *ok ? qlonglong(d) : 0;
+}
 
 bool isIdentifier(const QString &s)
 {
@@ -189,11 +202,17 @@ bool RecordSet::refresh()
     m_offsets.swap(offsets);
     m_nulls.swap(nulls);
     m_open = true;
+    m_gone.clear();
     m_current = m_rowids.empty() ? -1 : 0;
     m_eof = m_rowids.empty();
     emit reset();
     emit repositioned();
     return true;
+}
+
+bool RecordSet::isCurrentGone() const
+{
+    return hasCurrent() && m_gone.contains(m_rowids[m_current]);
 }
 
 bool RecordSet::isWritable() const
@@ -328,7 +347,7 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
                 continue;
             }
             bool ok = false;
-            const qlonglong n = trimmed.toLongLong(&ok);
+            const qlonglong n = wholeNumber(trimmed, &ok);
             if (!ok) {
                 const QString name = displayNames.value(m_fields[c.field], m_fields[c.field]);
                 m_error = QStringLiteral("“%1”只能填写整数，“%2”无法保存。\n请改正后再继续。")
@@ -346,6 +365,13 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
     rc = sqlite3_step(st.s);
     if (rc != SQLITE_DONE) {
         m_error = db.describeError(rc);
+        return false;
+    }
+    if (sqlite3_changes(db.handle()) == 0) {
+        m_gone.insert(m_rowids[m_current]);
+        m_error = QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。\n"
+                                 "输入的内容仍留在框中，需要的话请先复制下来；"
+                                 "再次离开这条记录时，这些修改将被放弃。");
         return false;
     }
     rereadRow(m_current);

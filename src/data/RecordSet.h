@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -63,7 +64,9 @@ public:
 
     // Writes texts into fields of the current record. A text a number field
     // cannot hold is refused with the field's name in the message; nothing is
-    // written then. An empty text stores no value.
+    // written then. An empty text stores no value. A record that no longer
+    // exists in the file (deleted through another view) refuses the write and
+    // is remembered as gone.
     struct Change
     {
         int field;
@@ -71,6 +74,8 @@ public:
     };
     bool updateCurrent(const std::vector<Change> &changes,
                        const QHash<QString, QString> &displayNames = {});
+    // The current record was found deleted from the file by a write.
+    bool isCurrentGone() const;
     // Appends a record with no field set (each takes the table's default).
     bool addNew();
     bool deleteCurrent();
@@ -117,5 +122,6 @@ private:
     std::vector<quint32> m_offsets; // fieldCount()+1 per record
     std::vector<quint32> m_nulls;   // one bit per field
     int m_current = -1;
+    QSet<qint64> m_gone; // rowids found deleted from the file since the last read
     bool m_eof = true;
 };

@@ -10,6 +10,7 @@ void RunQuery()
     frmSeek *seek = Forms::frmSeek();
     BoundRecordView *data = seek->Data1();
     const QString previous = data->records().recordSource();
+    const bool neverOpened = data->isOpenPending();
     data->setDatabasePath(DatabasePath());
     data->setRecordSource(strSQL);
     if (data->refresh()) {
@@ -17,9 +18,14 @@ void RunQuery()
             data->moveLast();
             data->moveFirst();
         }
-    } else {
-        // The view keeps the records it showed; keep the source they came from too.
-        data->setRecordSource(previous);
+        seek->showForm();
+        return;
     }
+    // The view keeps the records it showed; keep the source they came from too.
+    data->setRecordSource(previous);
     seek->showForm();
+    // A view that had shown nothing yet reads its source the next time the window
+    // is brought forward, not now: the failure has just been reported.
+    if (neverOpened)
+        data->openWhenNeeded();
 }

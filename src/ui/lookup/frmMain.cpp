@@ -7,13 +7,13 @@
 #include "ui/about/Splash.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
+#include "ui/common/FrameBox.h"
 #include "ui/common/Resources.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QButtonGroup>
-#include "ui/common/FrameBox.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
