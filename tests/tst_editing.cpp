@@ -223,6 +223,10 @@ private slots:
     void controlsStandAsDesigned();
     void openingShowsTheFirstRecordWithItsCount();
     void tabLeadsThroughTheBoxesToTheButtons();
+    void enteredBoxSelectsFromTheCaretToTheEnd_data();
+    void enteredBoxSelectsFromTheCaretToTheEnd();
+    void selectionStartSurvivesLeavingTheBox();
+    void longTextsAreShownAndWrittenBackWhole();
     void addAppendsEmptyRecordsAndEditsStayWithTheirRecord();
     void deleteRemovesTheCurrentRecordAtOnce();
     void enterMovesOnAndLineBreaksStayInMultiLineBoxes();
@@ -356,6 +360,79 @@ void TestEditing::tabLeadsThroughTheBoxesToTheButtons()
     }
     QVERIFY(fx.messages.isEmpty());
     QCOMPARE(storedCount(), 12); // Tab presses nothing
+}
+
+void TestEditing::enteredBoxSelectsFromTheCaretToTheEnd_data()
+{
+    QTest::addColumn<int>("caret"); // -1: at the end
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("start, Tab") << 0 << false;
+    QTest::newRow("start, Shift+Tab") << 0 << true;
+    QTest::newRow("middle, Tab") << 2 << false;
+    QTest::newRow("middle, Shift+Tab") << 2 << true;
+    QTest::newRow("end, Tab") << -1 << false;
+    QTest::newRow("end, Shift+Tab") << -1 << true;
+}
+
+void TestEditing::enteredBoxSelectsFromTheCaretToTheEnd()
+{
+    QFETCH(int, caret);
+    QFETCH(bool, backward);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    OPEN_ADD_WINDOW();
+    auto *operation = static_cast<QLineEdit *>(box(4));
+    const QString all = operation->text();
+    QVERIFY(all.size() > 2);
+    const int at = caret < 0 ? int(all.size()) : caret;
+    operation->setCursorPosition(at);
+    QWidget *from = backward ? box(5) : box(3);
+    from->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), from);
+    QTest::keyClick(from, Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), box(4));
+    QCOMPARE(operation->selectedText(), all.mid(at));
+    QCOMPARE(operation->cursorPosition(), int(all.size()));
+}
+
+// Leaving a box and coming back selects what was selected from the same start:
+// the whole text again, or nothing after the user typed at the end.
+void TestEditing::selectionStartSurvivesLeavingTheBox()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    OPEN_ADD_WINDOW();
+    auto *format = static_cast<QLineEdit *>(box(0));
+    QCOMPARE(QApplication::focusWidget(), box(0));
+    QCOMPARE(format->selectedText(), format->text());
+    QTest::keyClick(format, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), box(1));
+    QTest::keyClick(box(1), Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), box(0));
+    QCOMPARE(format->selectedText(), format->text());
+    QTest::keyClick(format, Qt::Key_End);
+    QTest::keyClicks(format, QStringLiteral("Z"));
+    QTest::keyClick(format, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), box(1));
+    QTest::keyClick(box(1), Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), box(0));
+    QCOMPARE(format->selectedText(), QString());
+    QVERIFY(format->text().endsWith(QLatin1Char('Z')));
+    QCOMPARE(format->cursorPosition(), int(format->text().size()));
+}
+
+void TestEditing::longTextsAreShownAndWrittenBackWhole()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    fx.exec("UPDATE Main SET FORMAT = 'MOV ' || replace(hex(zeroblob(20000)), '0', 'A') WHERE ID=1");
+    OPEN_ADD_WINDOW();
+    QCOMPARE(text(0).size(), 40004);
+    QTest::keyClick(box(0), Qt::Key_End);
+    QTest::keyClicks(box(0), QStringLiteral("Z"));
+    QTest::mouseClick(navButton("next"), Qt::LeftButton);
+    QCOMPARE(storedValue("SELECT length(FORMAT) FROM Main WHERE ID=1"), QStringLiteral("40005"));
+    QVERIFY(fx.messages.isEmpty());
 }
 
 void TestEditing::addAppendsEmptyRecordsAndEditsStayWithTheirRecord()

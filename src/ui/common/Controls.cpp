@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextCursor>
+#include <limits>
 
 QFont Controls::song(double points)
 {
@@ -23,6 +24,49 @@ QFont Controls::kai(double points)
     f.setBold(true);
     return f;
 }
+
+namespace {
+
+// A single-line box whose selection start survives the focus, as the windows'
+// focus rules expect: QLineEdit drops the selection when the focus leaves and
+// keeps the caret at its far end, and it selects the whole text when entered
+// by Tab or an access key while nothing is selected. Here leaving puts the
+// caret back where the selection started, and entering changes nothing the
+// window's own focus handler (an event filter, run first) has set.
+class LineBox : public QLineEdit
+{
+public:
+    explicit LineBox(QWidget *parent) : QLineEdit(parent)
+    {
+        // A stored text is shown and written back whole, however long it is.
+        setMaxLength(std::numeric_limits<int>::max());
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        const bool selected = hasSelectedText();
+        const int start = selectionStart();
+        const int length = int(selectedText().size());
+        const int caret = cursorPosition();
+        QLineEdit::focusInEvent(event);
+        if (selected)
+            setSelection(start, length);
+        else
+            setCursorPosition(caret);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        const bool selected = hasSelectedText();
+        const int start = selectionStart();
+        QLineEdit::focusOutEvent(event);
+        if (selected && !hasSelectedText())
+            setCursorPosition(start);
+    }
+};
+
+} // namespace
 
 QString Controls::indexed(const char *name, int index)
 {
@@ -65,7 +109,7 @@ QLabel *Controls::label(QWidget *parent, const QString &name, const QString &cap
 QLineEdit *Controls::lineBox(QWidget *parent, const QString &name, int left, int top, int width,
                              int height)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new LineBox(parent);
     e->setObjectName(name);
     place(e, left, top, width, height);
     return e;
