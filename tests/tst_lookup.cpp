@@ -345,13 +345,20 @@ void TestLookup::keyboardReachesBoxesAndButtons()
     QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
     QTest::keyClick(main, Qt::Key_W, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
-    // Tab order: keyword, name, add, exit, then the byte group.
-    QTest::keyClick(main->txtOperator(0), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
-    QTest::keyClick(main->txtOperator(1), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), main->Command1(0));
-    QTest::keyClick(main->Command1(0), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), main->Command1(1));
+    // Tab leads through every control that takes the focus, each option button
+    // on its own (none is ever selected), and back to the keyword box.
+    QList<QWidget *> order = {main->txtOperator(1), main->Command1(0), main->Command1(1),
+                              main->optByte(0),     main->optByte(1),  main->optByte(2),
+                              main->optCycle(2),    main->optCycle(1), main->optCycle(0),
+                              main->optCycle(3)};
+    for (int i = 0; i < 6; ++i)
+        order.append(main->optCmdType(i));
+    order << main->Command1(2) << main->txtOperator(0);
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(!Forms::isLoaded<frmSeek>()); // reaching an option button runs no filter
     QTest::keyClick(main, Qt::Key_B, Qt::AltModifier);
     QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->isVisible());
     frmSeek *seek = seekIfLoaded();

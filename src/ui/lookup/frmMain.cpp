@@ -13,8 +13,6 @@
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmSeek.h"
 
-#include <QButtonGroup>
-
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -34,7 +32,8 @@ const QColor kHoverGreen(0, 127, 0);
 
 } // namespace
 
-frmMain::frmMain() : Form("frmMain", Frame::FixedSingle, 8460, 5220, QStringLiteral("Veltrane V1.5"))
+frmMain::frmMain()
+    : Form("frmMain", Frame::FixedSingle, 8460, 5220, QStringLiteral("Veltrane V1.5"))
 {
     setWindowIcon(Resources::appIcon());
     createTitle();
@@ -68,7 +67,8 @@ void frmMain::createTitle()
 
 void frmMain::createButtonsAndSearch()
 {
-    const QString captions[3] = {QStringLiteral("新  增  指  令(&A)"), QStringLiteral("退  出  系  统(&X)"),
+    const QString captions[3] = {QStringLiteral("新  增  指  令(&A)"),
+                                 QStringLiteral("退  出  系  统(&X)"),
                                  QStringLiteral("浏  览  全  部(&B)")};
     const int tops[3] = {90, 630, 1440};
     for (int i = 0; i < 3; ++i)
@@ -90,7 +90,8 @@ void frmMain::createButtonsAndSearch()
         line->setPalette(p);
     }
 
-    const QString labels[2] = {QStringLiteral("指令关键字(&W)："), QStringLiteral("指令名称(&N)：")};
+    const QString labels[2] = {QStringLiteral("指令关键字(&W)："),
+                               QStringLiteral("指令名称(&N)：")};
     const int labelLeft[2] = {330, 510}, labelTop[2] = {1620, 2085};
     const int boxTop[2] = {1538, 2010}, boxWidth[2] = {3315, 6615};
     for (int i = 0; i < 2; ++i) {
@@ -127,9 +128,9 @@ QGroupBox *frmMain::createFrame(const char *name, const QString &caption, int le
     return frame;
 }
 
-QRadioButton *frmMain::createOption(QGroupBox *frame, QButtonGroup *group, const char *array,
-                                    int index, const QString &caption, int left, int top,
-                                    int width, int height)
+QRadioButton *frmMain::createOption(QGroupBox *frame, const char *array, int index,
+                                    const QString &caption, int left, int top, int width,
+                                    int height)
 {
     auto *option = new QRadioButton(caption, frame);
     option->setObjectName(Controls::indexed(array, index));
@@ -138,7 +139,9 @@ QRadioButton *frmMain::createOption(QGroupBox *frame, QButtonGroup *group, const
     Controls::setTextColor(option, kBlack);
     option->setCursor(Resources::handCursor());
     option->setMouseTracking(true);
-    group->addButton(option);
+    // In no group and not exclusive: no button ever stays selected, and Qt lets
+    // Tab stop at only one button of a group, where every option is a tab stop.
+    option->setAutoExclusive(false);
     Events::on(option, QEvent::MouseMove, [this, option](QEvent *) { highlight(option); });
     return option;
 }
@@ -153,39 +156,33 @@ void frmMain::createFilters()
     {
         int left, top, width, height;
     };
-    const Place types[6] = {{180, 270, 1785, 285},  {2820, 270, 1785, 285}, {5460, 270, 2415, 285},
-                            {180, 630, 1785, 315},  {2820, 630, 2235, 315}, {5460, 630, 1785, 315}};
-    auto *typeGroup = new QButtonGroup(this);
+    const Place types[6] = {{180, 270, 1785, 285}, {2820, 270, 1785, 285}, {5460, 270, 2415, 285},
+                            {180, 630, 1785, 315}, {2820, 630, 2235, 315}, {5460, 630, 1785, 315}};
     for (int i = 0; i < 6; ++i) {
         const Place &p = types[i];
-        m_optCmdType[i] = createOption(m_fra[0], typeGroup, "optCmdType", i,
+        m_optCmdType[i] = createOption(m_fra[0], "optCmdType", i,
                                        QString::fromUtf8(QueryCatalogue::kCategories[i]), p.left,
                                        p.top, p.width, p.height);
-        connect(m_optCmdType[i], &QRadioButton::clicked, this, [this, typeGroup, i] {
-            runFilter(typeGroup, m_optCmdType[i], QueryCatalogue::byCategory(i));
-        });
+        connect(m_optCmdType[i], &QRadioButton::clicked, this,
+                [this, i] { runFilter(m_optCmdType[i], QueryCatalogue::byCategory(i)); });
     }
 
-    auto *byteGroup = new QButtonGroup(this);
     const int byteLeft[3] = {390, 3270, 6150};
     for (int i = 0; i < 3; ++i) {
-        m_optByte[i] = createOption(m_fra[1], byteGroup, "optByte", i,
-                                    QStringLiteral(" %1 字节指令").arg(i + 1), byteLeft[i], 240,
-                                    1485, 255);
-        connect(m_optByte[i], &QRadioButton::clicked, this, [this, byteGroup, i] {
-            runFilter(byteGroup, m_optByte[i], QueryCatalogue::byBytes(i + 1));
-        });
+        m_optByte[i] =
+            createOption(m_fra[1], "optByte", i, QStringLiteral(" %1 字节指令").arg(i + 1),
+                         byteLeft[i], 240, 1485, 255);
+        connect(m_optByte[i], &QRadioButton::clicked, this,
+                [this, i] { runFilter(m_optByte[i], QueryCatalogue::byBytes(i + 1)); });
     }
 
-    auto *cycleGroup = new QButtonGroup(this);
     const int cycleLeft[4] = {390, 2310, 4230, 6150};
     for (int i = 0; i < 4; ++i) {
-        m_optCycle[i] = createOption(m_fra[2], cycleGroup, "optCycle", i,
-                                     QStringLiteral(" %1 周期指令").arg(i + 1), cycleLeft[i], 240,
-                                     1455, 255);
-        connect(m_optCycle[i], &QRadioButton::clicked, this, [this, cycleGroup, i] {
-            runFilter(cycleGroup, m_optCycle[i], QueryCatalogue::byCycles(i + 1));
-        });
+        m_optCycle[i] =
+            createOption(m_fra[2], "optCycle", i, QStringLiteral(" %1 周期指令").arg(i + 1),
+                         cycleLeft[i], 240, 1455, 255);
+        connect(m_optCycle[i], &QRadioButton::clicked, this,
+                [this, i] { runFilter(m_optCycle[i], QueryCatalogue::byCycles(i + 1)); });
     }
 }
 
@@ -211,15 +208,12 @@ void frmMain::loadSteps()
     setCentreWhenShown(true);
 }
 
-void frmMain::runFilter(QButtonGroup *group, QRadioButton *option, const QString &sql)
+void frmMain::runFilter(QRadioButton *option, const QString &sql)
 {
     strSQL = sql;
     // The buttons act as one-shot commands: none stays selected, so a second
-    // click on the same button runs its filter again. An exclusive group will
-    // not let its checked button go, so exclusivity is lifted for the moment.
-    group->setExclusive(false);
+    // click on the same button runs its filter again.
     option->setChecked(false);
-    group->setExclusive(true);
     RunQuery();
 }
 

@@ -4,7 +4,6 @@
 
 #include <QList>
 
-class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -39,9 +38,9 @@ private:
     void setFocusOrder();
     QGroupBox *createFrame(const char *name, const QString &caption, int left, int top, int width,
                            int height);
-    QRadioButton *createOption(QGroupBox *frame, QButtonGroup *group, const char *array, int index,
+    QRadioButton *createOption(QGroupBox *frame, const char *array, int index,
                                const QString &caption, int left, int top, int width, int height);
-    void runFilter(QButtonGroup *group, QRadioButton *option, const QString &sql);
+    void runFilter(QRadioButton *option, const QString &sql);
     void highlight(QRadioButton *option);
     void searchOnEnter(int box);
 
