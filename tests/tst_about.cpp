@@ -241,6 +241,12 @@ void TestAbout::pictureAndLinkPointerAreDrawn()
         QVERIFY(!hand.pixmap().isNull() || !hand.bitmap().isNull());
         QCOMPARE(hand.hotSpot(), QPoint(12, 9));
     }
+
+    // The return button's face is the frame's blue itself, not a shade of it.
+    auto *button = control<QPushButton>(s, "Command1(0)");
+    const QImage face = button->grab().toImage();
+    for (const QPoint p : {QPoint(6, face.height() / 2), QPoint(face.width() - 7, 6)})
+        QCOMPARE(face.pixelColor(p), QColor(38, 153, 202));
 }
 
 void TestAbout::hoverFollowsThePointer_data()

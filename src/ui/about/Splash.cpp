@@ -111,9 +111,14 @@ void Splash::createControls()
 
     Command1 = Controls::button(Frame1, Controls::indexed("Command1", 0), QStringLiteral("返  回"),
                                 4800, 1050, 1425, 435);
-    QPalette buttonFace = Command1->palette();
-    buttonFace.setColor(QPalette::Button, kFrameBlue);
-    Command1->setPalette(buttonFace);
+    // A graphical button: a flat face in exactly the frame's blue, raised by its
+    // border (the style's gradient would lighten the face).
+    const QString light = QStringLiteral("#ffffff"), shadow = kFrameBlue.darker(220).name();
+    Command1->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 2px solid;"
+                       " border-color: %2 %3 %3 %2; }"
+                       "QPushButton:pressed { border-color: %3 %2 %2 %3; }")
+            .arg(kFrameBlue.name(), light, shadow));
     // The only control that takes the focus, so Enter and Space press it too.
     Command1->setAutoDefault(true);
     Command1->setFocus();
