@@ -270,10 +270,18 @@ void TestEditMode::refusedNumberKeepsTheWindowOpen()
     QCOMPARE(fx.messages.size(), 2);
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(box(seek, 0), QStringLiteral("MOV A,#data"));
+    // Leaving the edit mode is refused too: the boxes stay open for the correction.
+    doubleClick(seek, background(seek));
+    QCOMPARE(fx.messages.size(), 3);
+    QVERIFY(!bytes->isReadOnly());
+    QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
     bytes->setText(QStringLiteral("2"));
+    doubleClick(seek, background(seek));
+    QVERIFY(bytes->isReadOnly());
+    QCOMPARE(fx.count("NAME='改过的名称'"), 1); // written when the mode was left
     seek->close();
     QVERIFY(!Forms::isLoaded<frmSeek>());
-    QCOMPARE(fx.count("NAME='改过的名称'"), 1);
+    QCOMPARE(fx.messages.size(), 3);
 }
 
 void TestEditMode::noRecordMeansNoTyping()

@@ -185,6 +185,10 @@ bool frmSeek::isEditMode() const
 void frmSeek::switchEditMode()
 {
     const bool entering = !isEditMode();
+    // Leaving writes the record's edits first: a box locked over a text that can
+    // never be stored would hold the user on the record with no way to correct it.
+    if (!entering && !m_data->canLeaveRecord())
+        return;
     for (QWidget *box : m_txtOperator)
         m_data->setLocked(box, !entering);
     if (entering) {
