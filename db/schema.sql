@@ -1,7 +1,8 @@
 -- Main.mdb: the instruction table and the category codes.
 -- Text compares without regard to letter case, as the query texts expect.
 CREATE TABLE Main (
-    ID               INTEGER PRIMARY KEY,  -- row identity, used only to write an edited record back
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,  -- row identity; never reused, so a write meant
+                                                         -- for a deleted record cannot reach a newer one
     FORMAT           TEXT COLLATE NOCASE,
     CMD_TYPE         TEXT COLLATE NOCASE,
     NAME             TEXT COLLATE NOCASE,

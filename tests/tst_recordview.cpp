@@ -55,6 +55,7 @@ private slots:
     void numberFieldsTakeWholeNumbersOnly_data();
     void numberFieldsTakeWholeNumbersOnly();
     void editOfARecordDeletedElsewhereIsReportedThenGivenUp();
+    void editOfADeletedLastRecordNeverReachesTheNextNewOne();
     void addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent();
     void deleteWithoutCurrentRecordDoesNothing();
     void boxesTakeNoTextWithoutACurrentRecord();
@@ -218,6 +219,26 @@ void TestRecordView::editOfARecordDeletedElsewhereIsReportedThenGivenUp()
     QCOMPARE(fx.messages.size(), 1);
     QCOMPARE(fx.count(), records - 1);
     QCOMPARE(fx.count(QStringLiteral("NAME='改了一半'")), 0);
+}
+
+// The last record is deleted and a new one added through another view: the new
+// record must not inherit the row identity, or the edit would land in it.
+void TestRecordView::editOfADeletedLastRecordNeverReachesTheNextNewOne()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View shown(fx.path(), "Main", RecordSet::TableType);
+    View other(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(shown.data->refresh() && other.data->refresh());
+    QVERIFY(shown.data->moveLast() && other.data->moveLast());
+    QVERIFY(other.data->deleteCurrent());
+    QVERIFY(other.data->addNew());
+    shown.type(2, QStringLiteral("给旧记录的名称"));
+    QVERIFY(!shown.data->moveFirst());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("已经被删除")), qPrintable(fx.messages[0]));
+    QCOMPARE(fx.count(QStringLiteral("NAME='给旧记录的名称'")), 0);
+    QCOMPARE(fx.count(QStringLiteral("NAME IS NULL")), 1); // the new record stays empty
 }
 
 void TestRecordView::addNewAppendsAnEmptyRecordAndDeleteRemovesCurrent()
