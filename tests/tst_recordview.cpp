@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -63,6 +64,7 @@ private slots:
     void unreadablePatternKeepsTheRecordsShown();
     void badFilesGiveClearMessages_data();
     void badFilesGiveClearMessages();
+    void replacedFileIsNotWrittenBlindlyAndIsReadAfresh();
     void writeProtectedFileCanBeReadButNotTypedInto();
     void exclusiveUseKeepsOtherProgramsOut();
     void exclusiveViewFailsWhileAnotherProgramHoldsTheFile();
@@ -334,6 +336,7 @@ void TestRecordView::badFilesGiveClearMessages_data()
     jet.replace(4, 15, "Standard Jet DB");
     QTest::newRow("access file") << jet << QStringLiteral("Microsoft Access");
     QTest::newRow("no table Main") << QByteArray("schema-only") << QStringLiteral("缺少表“Main”");
+    QTest::newRow("empty file") << QByteArray("empty-file") << QStringLiteral("是空的");
 }
 
 void TestRecordView::badFilesGiveClearMessages()
@@ -343,6 +346,9 @@ void TestRecordView::badFilesGiveClearMessages()
     Fixture fx;
     if (content == "schema-only") {
         fx.exec("CREATE TABLE Other (x)");
+    } else if (content == "empty-file") {
+        QFile f(fx.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (!content.isEmpty()) {
         QFile f(fx.path());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -357,6 +363,39 @@ void TestRecordView::badFilesGiveClearMessages()
         QVERIFY(fx.messages[0].contains(fx.path()));
         QVERIFY(!QFile::exists(fx.path())); // nothing is created in its place
     }
+    if (content == "empty-file")
+        QCOMPARE(QFileInfo(fx.path()).size(), 0); // not turned into a database
+}
+
+// The file is replaced while the program has it open (a backup copied back).
+void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    const int records = fx.count();
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    const QString old = fx.dir() + "/old.mdb";
+    QVERIFY(QFile::rename(fx.path(), old));
+    QVERIFY(QFile::copy(old, fx.path()));
+    fx.exec("DELETE FROM Main WHERE ID=2");
+    v.type(2, QStringLiteral("写给旧文件"));
+    QVERIFY(!v.data->moveNext());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("移动、删除或替换")), qPrintable(fx.messages[0]));
+    QVERIFY(!fx.messages[0].contains(QStringLiteral("只读")));
+    QCOMPARE(v.text(2), QStringLiteral("写给旧文件"));
+    // As the message says, the edit is given up the next time; a new read then
+    // sees the file that is there now, and the old one is untouched.
+    QVERIFY(v.data->refresh());
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(v.data->recordCount(), records - 1);
+    // And a file deleted under the program is reported as missing.
+    QCOMPARE(fx.count(QStringLiteral("NAME='写给旧文件'")), 0);
+    QVERIFY(QFile::remove(fx.path()));
+    QVERIFY(!v.data->refresh());
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY2(fx.messages[1].contains(QStringLiteral("找不到数据库文件")), qPrintable(fx.messages[1]));
 }
 
 // Write protection that holds for root too: the file system's immutable flag.
@@ -453,6 +492,16 @@ void TestRecordView::exclusiveViewFailsWhileAnotherProgramHoldsTheFile()
     holder.write("done\n");
     holder.closeWriteChannel();
     holder.waitForFinished(5000);
+    // The view still owes its first read: the next move makes it, the file now
+    // free (and from then on held by the view, so it is counted through the view).
+    QCoreApplication::processEvents();
+    const int rows = int(Fixture::sampleRows().size());
+    QVERIFY(v.data->moveLast());
+    QCOMPARE(v.data->recordCount(), rows);
+    QCOMPARE(v.data->records().currentRow(), rows - 1);
+    QVERIFY(v.data->addNew());
+    QCOMPARE(v.data->recordCount(), rows + 1);
+    QCOMPARE(fx.messages.size(), 1);
 }
 
 QTEST_MAIN(TestRecordView)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
@@ -219,8 +220,14 @@ bool BoundRecordView::refresh()
     m_openPending = false;
     if (!writeBack())
         return false;
-    if (!m_set.refresh())
+    if (!m_set.refresh()) {
+        // A view that has never shown its records still owes the read: the next
+        // move, add or activation tries again (the file may be free by then), but
+        // not the rest of the action that just reported the failure.
+        if (!m_set.isOpen())
+            QTimer::singleShot(0, this, [this] { m_openPending = !m_set.isOpen(); });
         return fail(m_set.errorMessage());
+    }
     return true;
 }
 

@@ -48,7 +48,6 @@ public:
     // an addition, a deletion or a search) rather than now; a refresh before then
     // makes the opening unnecessary.
     void openWhenNeeded() { m_openPending = true; }
-    bool isOpenPending() const { return m_openPending; }
     bool ensureOpen();
 
     // Each returns false, after telling the user why, when it could not be done;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +25,21 @@ bool looksLikeAccessFile(const QString &path)
     return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
 }
 
+// Which file a path names now: moving, deleting or replacing the file changes it.
+bool fileIdentity(const QString &path, Database::FileIdentity *id)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *id = {quint64(st.st_dev), quint64(st.st_ino)};
+    return true;
+}
+
+QString movedMessage(const QString &where)
+{
+    return QStringLiteral("数据库文件“%1”在程序运行期间被移动、删除或替换了。").arg(where);
+}
+
 } // namespace
 
 Database &Database::instance()
@@ -39,8 +55,17 @@ Database::~Database()
 
 bool Database::open(const QString &path)
 {
-    if (m_db && path == m_path)
-        return true;
+    if (m_db && path == m_path) {
+        FileIdentity now;
+        if (fileIdentity(path, &now) && now == m_identity)
+            return true;
+        // The connection still reads the old file; the next read must see the new one.
+        if (m_exclusiveHolders > 0) {
+            m_error = movedMessage(nativePath(path)) +
+                      QStringLiteral("\n新增指令窗口仍在使用原来的文件，请关闭它后再试。");
+            return false;
+        }
+    }
     close();
     m_error.clear();
     const QFileInfo info(path);
@@ -55,6 +80,13 @@ bool Database::open(const QString &path)
     }
     if (!info.isReadable()) {
         m_error = QStringLiteral("没有读取数据库文件的权限：\n%1").arg(nativePath(path));
+        return false;
+    }
+    if (info.size() == 0) {
+        // SQLite would take it for an empty database and write a header into it.
+        m_error = QStringLiteral("数据库文件“%1”是空的（0 字节），其中没有指令数据。\n"
+                                 "请换用随程序提供的 Main.mdb。")
+                      .arg(nativePath(path));
         return false;
     }
     sqlite3 *db = nullptr;
@@ -72,6 +104,7 @@ bool Database::open(const QString &path)
     }
     m_db = db;
     m_path = path;
+    fileIdentity(path, &m_identity);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     JetLike::registerOn(db);
@@ -166,6 +199,14 @@ QString Database::describeError(int code) const
                               "请关闭占用它的程序后再试。")
             .arg(where);
     case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_DBMOVED)
+            return movedMessage(where) +
+                   QStringLiteral("\n这次修改没有保存；重新查询或重新打开窗口后，"
+                                  "看到的将是现在的文件。");
+        if (code == SQLITE_READONLY_DIRECTORY)
+            return QStringLiteral("数据库文件“%1”所在的文件夹不允许写入，修改无法保存。\n"
+                                  "保存时需要在这个文件夹中建立临时日志文件。")
+                .arg(where);
         return QStringLiteral("数据库文件“%1”是只读的，修改无法保存。").arg(where);
     case SQLITE_CANTOPEN:
         return QStringLiteral("无法打开数据库文件“%1”。").arg(where);

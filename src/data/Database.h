@@ -12,7 +12,9 @@ class Database
 public:
     static Database &instance();
 
-    // Opens the connection on path; does nothing when it is already open there.
+    // Opens the connection on path; does nothing when it is already open on the
+    // file that path names now (a file moved, deleted or replaced since is
+    // opened afresh, unless a window holds exclusive use of the old one).
     // On failure returns false; errorMessage() says why, in words for the user.
     bool open(const QString &path);
     void close();
@@ -36,6 +38,12 @@ public:
 
     static constexpr int kBusyTimeoutMs = 1000;
 
+    struct FileIdentity
+    {
+        quint64 device = 0, inode = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+
 private:
     Database() = default;
     ~Database();
@@ -43,6 +51,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    FileIdentity m_identity; // of the file at m_path when it was opened
     QString m_error;
     int m_exclusiveHolders = 0;
 };

@@ -363,15 +363,23 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
     }
     sqlite3_bind_int64(st.s, int(changes.size()) + 1, m_rowids[m_current]);
     rc = sqlite3_step(st.s);
+    // A record that is no longer there to be written, here or in the file at all,
+    // is remembered as gone: the user is told once, and may then leave it.
+    const QString giveUp = QStringLiteral("输入的内容仍留在框中，需要的话请先复制下来；"
+                                          "再次离开这条记录时，这些修改将被放弃。");
+    if (rc == SQLITE_READONLY_DBMOVED) {
+        m_gone.insert(m_rowids[m_current]);
+        m_error = db.describeError(rc) + QLatin1Char('\n') + giveUp;
+        return false;
+    }
     if (rc != SQLITE_DONE) {
         m_error = db.describeError(rc);
         return false;
     }
     if (sqlite3_changes(db.handle()) == 0) {
         m_gone.insert(m_rowids[m_current]);
-        m_error = QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。\n"
-                                 "输入的内容仍留在框中，需要的话请先复制下来；"
-                                 "再次离开这条记录时，这些修改将被放弃。");
+        m_error = QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。\n") +
+                  giveUp;
         return false;
     }
     rereadRow(m_current);

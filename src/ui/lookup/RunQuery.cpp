@@ -10,7 +10,6 @@ void RunQuery()
     frmSeek *seek = Forms::frmSeek();
     BoundRecordView *data = seek->Data1();
     const QString previous = data->records().recordSource();
-    const bool neverOpened = data->isOpenPending();
     data->setDatabasePath(DatabasePath());
     data->setRecordSource(strSQL);
     if (data->refresh()) {
@@ -21,11 +20,8 @@ void RunQuery()
         seek->showForm();
         return;
     }
-    // The view keeps the records it showed; keep the source they came from too.
+    // The view keeps the records it showed; keep the source they came from too
+    // (a view that has shown nothing yet reads it at the next activation).
     data->setRecordSource(previous);
     seek->showForm();
-    // A view that had shown nothing yet reads its source the next time the window
-    // is brought forward, not now: the failure has just been reported.
-    if (neverOpened)
-        data->openWhenNeeded();
 }
