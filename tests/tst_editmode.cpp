@@ -82,6 +82,7 @@ private slots:
     void editsAreWrittenOnRowChangeAndOnClose();
     void refusedNumberKeepsTheWindowOpen();
     void noRecordMeansNoTyping();
+    void contextMenuLeavesTheSelectionAlone();
 };
 
 void TestEditMode::doubleClickOnBackgroundSwitchesTheMode()
@@ -297,6 +298,29 @@ void TestEditMode::noRecordMeansNoTyping()
     QTest::keyClick(seek, Qt::Key_Escape);
     QVERIFY(!Forms::isLoaded<frmSeek>());
     QVERIFY(fx.messages.isEmpty());
+}
+
+
+// A context menu takes the focus for a moment; copying or pasting through it
+// works on the selection the user made, so the focus rules must not run.
+void TestEditMode::contextMenuLeavesTheSelectionAlone()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    for (int i : {0, 1}) {
+        auto *line = static_cast<QLineEdit *>(seek->txtOperator(i));
+        line->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        line->setSelection(1, 2);
+        const QString chosen = line->selectedText();
+        QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(line, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(line, &in);
+        QCOMPARE(line->selectedText(), chosen);
+    }
 }
 
 QTEST_MAIN(TestEditMode)

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,9 +96,16 @@ void frmSeek::createDetailBoxes()
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
                 onEnter(i);
         });
-        Events::on(box, QEvent::FocusIn, [this, i](QEvent *) { onBoxFocused(i); });
+        Events::on(box, QEvent::FocusIn, [this, i](QEvent *e) {
+            // A context menu borrows the focus for a moment; the box has not been left.
+            if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+                onBoxFocused(i);
+        });
     }
-    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *) { onCategoryLeft(); });
+    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *e) {
+        if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+            onCategoryLeft();
+    });
     for (const LabelLayout &l : kLabels) {
         QLabel *label = Controls::label(this, Controls::indexed("lblOperator", l.index),
                                         QString::fromUtf8(l.caption), l.left, l.top);
