@@ -7,6 +7,7 @@
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/RunQuery.h"
+#include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ private slots:
     void refusedNumberKeepsTheWindowOpen();
     void noRecordMeansNoTyping();
     void contextMenuLeavesTheSelectionAlone();
+    void returnFromAMessageIsNoActivation();
 };
 
 void TestEditMode::doubleClickOnBackgroundSwitchesTheMode()
@@ -321,6 +323,38 @@ void TestEditMode::contextMenuLeavesTheSelectionAlone()
         QApplication::sendEvent(line, &in);
         QCOMPARE(line->selectedText(), chosen);
     }
+}
+
+// Some window managers hand the activation to the main window when a message
+// box closes; the message then gives it back to the results window, which must
+// not take that for an activation (its caption would lose "修改状态").
+void TestEditMode::returnFromAMessageIsNoActivation()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    Forms::frmMain()->showForm();
+    QVERIFY(QTest::qWaitForWindowActive(Forms::frmMain()));
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
+    fx.showMessagesAsBoxes(Forms::frmMain());
+    auto *bytes = static_cast<QLineEdit *>(seek->txtOperator(5));
+    bytes->setText(QStringLiteral("abc"));
+    DataGrid *grid = seek->DBGrid1();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCoreApplication::processEvents();
+    QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
+    // A move of the user's own back to the window still counts.
+    bytes->setText(QStringLiteral("2"));
+    Forms::frmMain()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Forms::frmMain()));
+    seek->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QTRY_COMPARE(seek->windowTitle(), countCaption(2));
+    QCOMPARE(fx.messages.size(), 1);
 }
 
 QTEST_MAIN(TestEditMode)

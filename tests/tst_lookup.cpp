@@ -270,6 +270,7 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
 {
     Fixture fx; // no Main.mdb in the application directory
     frmMain *main = openMain();
+    fx.showMessagesAsBoxes(main);
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(fx.path()), qPrintable(fx.messages[0]));
@@ -282,6 +283,8 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     // Browse all with the window closed: the table cannot be opened either.
     seek->unload();
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
+    QTest::qWait(50);
     QCOMPARE(fx.messages.size(), 2);
 }
 

@@ -85,8 +85,11 @@ bool Form::unload()
 
 bool Form::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && Forms::activationFromWithin())
-        activationSteps();
+    if (event->type() == QEvent::WindowActivate) {
+        const bool fromWithin = Forms::activationFromWithin();
+        if (!Forms::takeReturnFromMessage(this) && fromWithin)
+            activationSteps();
+    }
     return QWidget::event(event);
 }
 

@@ -112,6 +112,23 @@ void Forms::noteActivationRequest()
     g_requested = true;
 }
 
+namespace {
+QPointer<QWidget> g_returnFromMessage;
+}
+
+void Forms::noteReturnFromMessage(QWidget *window)
+{
+    g_returnFromMessage = window;
+}
+
+bool Forms::takeReturnFromMessage(QWidget *window)
+{
+    if (!window || g_returnFromMessage != window)
+        return false;
+    g_returnFromMessage = nullptr;
+    return true;
+}
+
 bool Forms::activationFromWithin()
 {
     installTracker();

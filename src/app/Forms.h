@@ -3,6 +3,8 @@
 #include <QList>
 #include <functional>
 
+class QWidget;
+
 class Form;
 class QMetaObject;
 class frmMain;
@@ -41,6 +43,10 @@ bool activationFromWithin();
 void noteActivationRequest();
 // The program's windows have lost the activation to another application.
 void noteApplicationLeft();
+// The window gets the activation back from a message box that was about it: its
+// next activation is no move between the program's windows. Taken once.
+void noteReturnFromMessage(QWidget *window);
+bool takeReturnFromMessage(QWidget *window);
 
 namespace detail {
 Form *&slot(const QMetaObject *type);

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
@@ -210,6 +209,12 @@ bool BoundRecordView::writeBack()
     return true;
 }
 
+bool BoundRecordView::openQuietly()
+{
+    m_openPending = false;
+    return m_set.refresh();
+}
+
 bool BoundRecordView::ensureOpen()
 {
     return !m_openPending || refresh();
@@ -222,10 +227,8 @@ bool BoundRecordView::refresh()
         return false;
     if (!m_set.refresh()) {
         // A view that has never shown its records still owes the read: the next
-        // move, add or activation tries again (the file may be free by then), but
-        // not the rest of the action that just reported the failure.
-        if (!m_set.isOpen())
-            QTimer::singleShot(0, this, [this] { m_openPending = !m_set.isOpen(); });
+        // move, add or delete tries again (the file may be free by then).
+        m_openPending = !m_set.isOpen();
         return fail(m_set.errorMessage());
     }
     return true;

@@ -48,6 +48,9 @@ public:
     // an addition, a deletion or a search) rather than now; a refresh before then
     // makes the opening unnecessary.
     void openWhenNeeded() { m_openPending = true; }
+    // Reads the source now if it can, without telling the user when it cannot
+    // (for a failure that has just been reported in other words).
+    bool openQuietly();
     bool ensureOpen();
 
     // Each returns false, after telling the user why, when it could not be done;

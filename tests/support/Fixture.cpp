@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
 #include <sqlite3.h>
 
 namespace {
@@ -46,6 +48,24 @@ Fixture::Fixture()
     setApplicationDirForTesting(m_dir.path());
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });
+}
+
+void Fixture::showMessagesAsBoxes(QWidget *fallback)
+{
+    QPointer<QWidget> afterwards = fallback;
+    Messages::setHandler([this, afterwards](const QString &text) {
+        messages.append(text);
+        QWidget box;
+        box.setWindowTitle(QStringLiteral("Veltrane"));
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box))
+            qWarning("the stand-in message box did not become active");
+        QTest::qWait(20);
+        box.hide();
+        if (afterwards)
+            afterwards->activateWindow();
+    });
 }
 
 Fixture::~Fixture()

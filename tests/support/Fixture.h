@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <initializer_list>
 
+class QWidget;
+
 // A small Main.mdb of a test's own, in a temporary directory that DatabasePath
 // points at, with messages to the user recorded instead of shown and the end
 // of the program recorded instead of carried out.
@@ -35,6 +37,12 @@ public:
     // First column of every row of a query, through a connection of its own.
     QStringList column(const QString &sql) const;
     int count(const QString &where = QString()) const;
+
+    // Each message also behaves as a modal box does: a window of its own takes
+    // the activation and runs an event loop while it is up, and when it goes,
+    // the window manager hands the activation to `fallback` (when given), as
+    // some managers do rather than to the window the message was about.
+    void showMessagesAsBoxes(QWidget *fallback = nullptr);
 
     QStringList messages;
     int quitRequests = 0;

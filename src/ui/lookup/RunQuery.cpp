@@ -20,8 +20,11 @@ void RunQuery()
         seek->showForm();
         return;
     }
-    // The view keeps the records it showed; keep the source they came from too
-    // (a view that has shown nothing yet reads it at the next activation).
+    // The view keeps the records it showed; keep the source they came from too.
+    // A view that has shown nothing yet shows that source, as it would have
+    // since its load, if it can be read; the failure has been reported already.
     data->setRecordSource(previous);
+    if (!data->records().isOpen())
+        data->openQuietly();
     seek->showForm();
 }

@@ -171,7 +171,6 @@ void frmSeek::showEvent(QShowEvent *event)
 
 void frmSeek::activationSteps()
 {
-    m_data->ensureOpen();
     m_txtOperator[1]->setToolTip(BoundRecordView::boxText(m_txtOperator[1]));
     setWindowTitle(countCaption(m_data->recordCount()));
 }
