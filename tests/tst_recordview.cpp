@@ -65,6 +65,7 @@ private slots:
     void badFilesGiveClearMessages_data();
     void badFilesGiveClearMessages();
     void replacedFileIsNotWrittenBlindlyAndIsReadAfresh();
+    void unreadableReplacementLeavesEditsAWayOut();
     void writeProtectedFileCanBeReadButNotTypedInto();
     void exclusiveUseKeepsOtherProgramsOut();
     void exclusiveViewFailsWhileAnotherProgramHoldsTheFile();
@@ -396,6 +397,32 @@ void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
     QVERIFY(!v.data->refresh());
     QCOMPARE(fx.messages.size(), 2);
     QVERIFY2(fx.messages[1].contains(QStringLiteral("找不到数据库文件")), qPrintable(fx.messages[1]));
+}
+
+// The file is replaced by one that cannot be opened: the refusal must not cost
+// the connection that the shown records came from, or their edits would have
+// nowhere to go and nothing to say about it.
+void TestRecordView::unreadableReplacementLeavesEditsAWayOut()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View v(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(v.data->refresh());
+    QVERIFY(QFile::rename(fx.path(), fx.dir() + "/old.mdb"));
+    {
+        QFile empty(fx.path());
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!v.data->refresh());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("是空的")), qPrintable(fx.messages[0]));
+    QVERIFY(v.data->recordCount() > 0); // the records shown stay
+    v.type(2, QStringLiteral("无处可写"));
+    QVERIFY(!v.data->moveNext());
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY2(fx.messages[1].contains(QStringLiteral("移动、删除或替换")), qPrintable(fx.messages[1]));
+    QVERIFY(v.data->moveNext());
+    QCOMPARE(QFileInfo(fx.path()).size(), 0);
 }
 
 // Write protection that holds for root too: the file system's immutable flag.

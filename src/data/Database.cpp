@@ -55,67 +55,70 @@ Database::~Database()
 
 bool Database::open(const QString &path)
 {
+    m_error.clear();
     if (m_db && path == m_path) {
         FileIdentity now;
         if (fileIdentity(path, &now) && now == m_identity)
             return true;
-        // The connection still reads the old file; the next read must see the new one.
+        // The file was moved, deleted or replaced: the next read must see the file
+        // there now. Until that opens, the old connection stays, so that a write
+        // through it reports the move instead of finding no connection at all.
         if (m_exclusiveHolders > 0) {
             m_error = movedMessage(nativePath(path)) +
                       QStringLiteral("\n新增指令窗口仍在使用原来的文件，请关闭它后再试。");
             return false;
         }
     }
+    sqlite3 *db = connect(path);
+    if (!db)
+        return false;
     close();
-    m_error.clear();
+    m_db = db;
+    m_path = path;
+    fileIdentity(path, &m_identity);
+    return true;
+}
+
+sqlite3 *Database::connect(const QString &path)
+{
     const QFileInfo info(path);
     if (!info.exists()) {
         m_error = QStringLiteral("找不到数据库文件：\n%1\n\n请把 Main.mdb 放在程序所在的目录中。")
                       .arg(nativePath(path));
-        return false;
+        return nullptr;
     }
     if (!info.isFile()) {
         m_error = QStringLiteral("“%1”不是文件，无法作为数据库打开。").arg(nativePath(path));
-        return false;
+        return nullptr;
     }
     if (!info.isReadable()) {
         m_error = QStringLiteral("没有读取数据库文件的权限：\n%1").arg(nativePath(path));
-        return false;
+        return nullptr;
     }
     if (info.size() == 0) {
         // SQLite would take it for an empty database and write a header into it.
         m_error = QStringLiteral("数据库文件“%1”是空的（0 字节），其中没有指令数据。\n"
                                  "请换用随程序提供的 Main.mdb。")
                       .arg(nativePath(path));
-        return false;
+        return nullptr;
     }
     sqlite3 *db = nullptr;
     // READWRITE without CREATE: a missing file is never silently replaced by an empty one.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        JetLike::registerOn(db);
+        // Reading the schema now tells a foreign or damaged file apart at once.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
-        m_db = db;
-        m_path = path;
-        m_error = describeError(rc);
-        sqlite3_close(db);
-        m_db = nullptr;
-        m_path.clear();
-        return false;
+        m_error = describe(db, path, rc);
+        sqlite3_close_v2(db);
+        return nullptr;
     }
-    m_db = db;
-    m_path = path;
-    fileIdentity(path, &m_identity);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    JetLike::registerOn(db);
-    // Reading the schema now tells a foreign or damaged file apart at once.
-    if (!exec("SELECT count(*) FROM sqlite_master")) {
-        const QString message = m_error;
-        close();
-        m_error = message;
-        return false;
-    }
-    return true;
+    return db;
 }
 
 void Database::close()
@@ -182,11 +185,16 @@ void Database::releaseExclusive()
 
 QString Database::describeError(int code) const
 {
-    const QString where = nativePath(m_path);
-    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    return describe(m_db, m_path, code);
+}
+
+QString Database::describe(sqlite3 *db, const QString &path, int code)
+{
+    const QString where = nativePath(path);
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     switch (code & 0xff) {
     case SQLITE_NOTADB:
-        if (looksLikeAccessFile(m_path))
+        if (looksLikeAccessFile(path))
             return QStringLiteral("“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
                                   "Main.mdb，请换用随程序提供的数据库文件。")
                 .arg(where);

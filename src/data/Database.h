@@ -48,6 +48,10 @@ private:
     Database() = default;
     ~Database();
     bool exec(const char *sql);
+    // A connection on path, ready for the program's queries; null with
+    // m_error set when the file cannot serve as the database.
+    sqlite3 *connect(const QString &path);
+    static QString describe(sqlite3 *db, const QString &path, int code);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

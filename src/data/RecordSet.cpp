@@ -47,6 +47,10 @@ RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
 bool RecordSet::prepare(const QString &sql, Stmt *st)
 {
     Database &db = Database::instance();
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+        return false;
+    }
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st->s, nullptr);
     if (rc != SQLITE_OK)
@@ -326,6 +330,15 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
         return false;
     }
     Database &db = Database::instance();
+    // A record that is no longer there to be written, here or in the file at all,
+    // is remembered as gone: the user is told once, and may then leave it.
+    const QString giveUp = QStringLiteral("输入的内容仍留在框中，需要的话请先复制下来；"
+                                          "再次离开这条记录时，这些修改将被放弃。");
+    if (!db.isOpen()) {
+        m_gone.insert(m_rowids[m_current]);
+        m_error = QStringLiteral("数据库文件没有打开，修改无法保存。\n") + giveUp;
+        return false;
+    }
     QString sql = QStringLiteral("UPDATE \"%1\" SET ").arg(m_table);
     for (size_t i = 0; i < changes.size(); ++i)
         sql += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + m_fields[changes[i].field] +
@@ -363,10 +376,6 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
     }
     sqlite3_bind_int64(st.s, int(changes.size()) + 1, m_rowids[m_current]);
     rc = sqlite3_step(st.s);
-    // A record that is no longer there to be written, here or in the file at all,
-    // is remembered as gone: the user is told once, and may then leave it.
-    const QString giveUp = QStringLiteral("输入的内容仍留在框中，需要的话请先复制下来；"
-                                          "再次离开这条记录时，这些修改将被放弃。");
     if (rc == SQLITE_READONLY_DBMOVED) {
         m_gone.insert(m_rowids[m_current]);
         m_error = db.describeError(rc) + QLatin1Char('\n') + giveUp;
@@ -395,6 +404,10 @@ bool RecordSet::addNew()
         return false;
     }
     Database &db = Database::instance();
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+        return false;
+    }
     const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table).toUtf8();
     char *msg = nullptr;
     const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, &msg);
@@ -423,6 +436,10 @@ bool RecordSet::deleteCurrent()
         return false;
     }
     Database &db = Database::instance();
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+        return false;
+    }
     const QByteArray sql =
         QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current]).toUtf8();
     char *msg = nullptr;
