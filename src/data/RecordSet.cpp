@@ -44,15 +44,32 @@ struct RecordSet::Stmt
 
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
 
+bool RecordSet::hasConnection()
+{
+    if (Database::instance().isOpen())
+        return true;
+    m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+    return false;
+}
+
 bool RecordSet::prepare(const QString &sql, Stmt *st)
 {
-    Database &db = Database::instance();
-    if (!db.isOpen()) {
-        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+    if (!hasConnection())
         return false;
-    }
+    Database &db = Database::instance();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st->s, nullptr);
+    if (rc != SQLITE_OK)
+        m_error = db.describeError(rc);
+    return rc == SQLITE_OK;
+}
+
+bool RecordSet::execute(const QString &sql)
+{
+    if (!hasConnection())
+        return false;
+    Database &db = Database::instance();
+    const int rc = sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         m_error = db.describeError(rc);
     return rc == SQLITE_OK;
@@ -214,6 +231,16 @@ bool RecordSet::refresh()
     return true;
 }
 
+// A record that is no longer there to be written, here or in the file at all,
+// is remembered as gone: the user is told once, and may then leave it.
+bool RecordSet::refuseAsGone(const QString &why)
+{
+    m_gone.insert(m_rowids[m_current]);
+    m_error = why + QStringLiteral("\n输入的内容仍留在框中，需要的话请先复制下来；"
+                                   "再次离开这条记录时，这些修改将被放弃。");
+    return false;
+}
+
 bool RecordSet::isCurrentGone() const
 {
     return hasCurrent() && m_gone.contains(m_rowids[m_current]);
@@ -330,15 +357,8 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
         return false;
     }
     Database &db = Database::instance();
-    // A record that is no longer there to be written, here or in the file at all,
-    // is remembered as gone: the user is told once, and may then leave it.
-    const QString giveUp = QStringLiteral("输入的内容仍留在框中，需要的话请先复制下来；"
-                                          "再次离开这条记录时，这些修改将被放弃。");
-    if (!db.isOpen()) {
-        m_gone.insert(m_rowids[m_current]);
-        m_error = QStringLiteral("数据库文件没有打开，修改无法保存。\n") + giveUp;
-        return false;
-    }
+    if (!db.isOpen())
+        return refuseAsGone(QStringLiteral("数据库文件没有打开，修改无法保存。"));
     QString sql = QStringLiteral("UPDATE \"%1\" SET ").arg(m_table);
     for (size_t i = 0; i < changes.size(); ++i)
         sql += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + m_fields[changes[i].field] +
@@ -376,21 +396,15 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
     }
     sqlite3_bind_int64(st.s, int(changes.size()) + 1, m_rowids[m_current]);
     rc = sqlite3_step(st.s);
-    if (rc == SQLITE_READONLY_DBMOVED) {
-        m_gone.insert(m_rowids[m_current]);
-        m_error = db.describeError(rc) + QLatin1Char('\n') + giveUp;
-        return false;
-    }
+    if (rc == SQLITE_READONLY_DBMOVED)
+        return refuseAsGone(db.describeError(rc));
     if (rc != SQLITE_DONE) {
         m_error = db.describeError(rc);
         return false;
     }
-    if (sqlite3_changes(db.handle()) == 0) {
-        m_gone.insert(m_rowids[m_current]);
-        m_error = QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。\n") +
-                  giveUp;
-        return false;
-    }
+    if (sqlite3_changes(db.handle()) == 0)
+        return refuseAsGone(
+            QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。"));
     rereadRow(m_current);
     emit rowChanged(m_current);
     return true;
@@ -403,20 +417,9 @@ bool RecordSet::addNew()
         m_error = QStringLiteral("这个记录源不能新增记录。");
         return false;
     }
-    Database &db = Database::instance();
-    if (!db.isOpen()) {
-        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
+    if (!execute(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table)))
         return false;
-    }
-    const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table).toUtf8();
-    char *msg = nullptr;
-    const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK) {
-        m_error = db.describeError(rc);
-        return false;
-    }
-    m_rowids.push_back(sqlite3_last_insert_rowid(db.handle()));
+    m_rowids.push_back(sqlite3_last_insert_rowid(Database::instance().handle()));
     m_texts.emplace_back();
     m_nulls.push_back(fieldCount() >= 32 ? ~0u : (1u << fieldCount()) - 1);
     m_offsets.insert(m_offsets.end(), size_t(fieldCount() + 1), 0);
@@ -435,21 +438,7 @@ bool RecordSet::deleteCurrent()
         m_error = QStringLiteral("这个查询结果不能删除记录。");
         return false;
     }
-    Database &db = Database::instance();
-    if (!db.isOpen()) {
-        m_error = QStringLiteral("数据库文件没有打开，无法读写。请重新查询或重新打开窗口。");
-        return false;
-    }
-    const QByteArray sql =
-        QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current]).toUtf8();
-    char *msg = nullptr;
-    const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK) {
-        m_error = db.describeError(rc);
-        return false;
-    }
-    return true;
+    return execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current]));
 }
 
 bool RecordSet::findFirst(const QString &criteria)

@@ -94,7 +94,11 @@ signals:
 
 private:
     struct Stmt;
+    // Each sets m_error when it fails; none runs without the program's connection.
+    bool hasConnection();
     bool prepare(const QString &sql, Stmt *st);
+    bool execute(const QString &sql); // a statement that returns no rows
+    bool refuseAsGone(const QString &why);
     bool ensureOpen();
     QString selectSql(QString *table) const;
     bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QByteArray> *texts,
