@@ -234,44 +234,32 @@ bool BoundRecordView::refresh()
     return true;
 }
 
+bool BoundRecordView::step(void (RecordSet::*move)())
+{
+    if (!ensureOpen() || !writeBack())
+        return false;
+    (m_set.*move)();
+    return true;
+}
+
 bool BoundRecordView::moveFirst()
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeBack())
-        return false;
-    m_set.moveFirst();
-    return true;
+    return step(&RecordSet::moveFirst);
 }
 
 bool BoundRecordView::moveLast()
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeBack())
-        return false;
-    m_set.moveLast();
-    return true;
+    return step(&RecordSet::moveLast);
 }
 
 bool BoundRecordView::moveNext()
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeBack())
-        return false;
-    m_set.moveNext();
-    return true;
+    return step(&RecordSet::moveNext);
 }
 
 bool BoundRecordView::movePrevious()
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeBack())
-        return false;
-    m_set.movePrevious();
-    return true;
+    return step(&RecordSet::movePrevious);
 }
 
 bool BoundRecordView::moveTo(int row)
@@ -288,9 +276,7 @@ bool BoundRecordView::moveTo(int row)
 
 bool BoundRecordView::addNew()
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeBack())
+    if (!ensureOpen() || !writeBack())
         return false;
     if (!m_set.addNew())
         return fail(m_set.errorMessage());

@@ -91,6 +91,8 @@ private:
     void fillBoxes();
     void updateReadOnly(Binding &b);
     bool fail(const QString &message);
+    // Opens the view if it owes its read, writes the record back, then moves.
+    bool step(void (RecordSet::*move)());
     void warnIfWriteProtected(const Binding &b, QEvent *event);
     Binding *bindingOf(const QWidget *box);
 
