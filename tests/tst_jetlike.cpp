@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/JetLike.h"
+#include "data/SqlText.h"
 #include "support/Fixture.h"
 
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "data/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/JetLike.h"
+#include "data/SqlText.h"
 #include "data/MainFields.h"
 #include "support/Fixture.h"
 

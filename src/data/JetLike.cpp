@@ -196,10 +196,3 @@ bool JetLike::registerOn(sqlite3 *db)
            sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
                                       nullptr) == SQLITE_OK;
 }
-
-QString quotedLiteral(const QString &text)
-{
-    QString out = text;
-    out.replace('\'', QLatin1String("''"));
-    return '\'' + out + '\'';
-}

@@ -46,7 +46,3 @@ private:
     std::vector<Token> m_tokens;
     QString m_error;
 };
-
-// Places user text into a quoted SQL literal: 'text', with every apostrophe doubled,
-// so that the text can never end the literal early.
-QString quotedLiteral(const QString &text);

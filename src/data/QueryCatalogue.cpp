@@ -1,13 +1,6 @@
 #include "data/QueryCatalogue.h"
 
-namespace {
-
-QString escapeApostrophes(QString text)
-{
-    return text.replace('\'', QLatin1String("''"));
-}
-
-} // namespace
+#include "data/SqlText.h"
 
 QString QueryCatalogue::byBytes(int bytes)
 {
@@ -27,12 +20,12 @@ QString QueryCatalogue::byCategory(int index)
 
 QString QueryCatalogue::keywordSearch(const QString &text)
 {
-    return QStringLiteral("SELECT * FROM Main WHERE Format Like '*") + escapeApostrophes(text) +
+    return QStringLiteral("SELECT * FROM Main WHERE Format Like '*") + SqlText::escaped(text) +
            QStringLiteral("*'");
 }
 
 QString QueryCatalogue::nameSearch(const QString &text)
 {
-    return QStringLiteral("SELECT * FROM Main WHERE Name Like '*") + escapeApostrophes(text) +
+    return QStringLiteral("SELECT * FROM Main WHERE Name Like '*") + SqlText::escaped(text) +
            QStringLiteral("*'");
 }

@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "data/BoundRecordView.h"
 #include "data/JetLike.h"
+#include "data/SqlText.h"
 #include "ui/editing/frmDispType.h"
 
 #include <QApplication>
