@@ -3,6 +3,7 @@
 #   ./dev.sh run     install what is missing, build, create build/Main.mdb if needed, start
 #   ./dev.sh test    install what is missing, build, run the whole test suite headless
 #   ./dev.sh bench   build and run the benchmarks (never part of the test gate)
+#   ./dev.sh package build the portable archive and the Debian package into build/packages/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,9 @@ PACKAGES=(
   xdg-utils
   # A real 8051 assembler: the data tests check every encoding against it.
   as31
+  # Packages and their tests: the .deb's library dependencies (dpkg-shlibdeps
+  # and file), the desktop entry's validator, a reader for installed databases.
+  dpkg-dev file desktop-file-utils sqlite3
 )
 
 install_missing() {
@@ -54,8 +58,14 @@ case "${1:-}" in
     cmake --build build --parallel "$(nproc)" --target bench_all
     ./build/bench/run_benchmarks
     ;;
+  package)
+    install_missing
+    build
+    cpack --config build/CPackConfig.cmake -B build/packages -G "TGZ;DEB"
+    ls -l build/packages/*.tar.gz build/packages/*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac
