@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -23,9 +27,12 @@ public:
     QString error() const { return m_error; }
 
     bool matches(const QString &value) const;
-    bool matches(std::u32string_view folded) const;
+    // `work`, when given, receives the number of elementary steps the match took:
+    // the measure that stays near the value's length whatever the two texts are.
+    bool matches(std::u32string_view folded, std::size_t *work = nullptr) const;
 
     // Folds a value for matches(u32string_view); reuses the caller's buffer.
+    // Bytes that are not UTF-8 read as QString::fromUtf8 reads them.
     static void fold(const char *utf8, int bytes, std::u32string &out);
 
     // Registers like(pattern, value), which SQLite calls for "value LIKE pattern",
@@ -33,16 +40,48 @@ public:
     static bool registerOn(sqlite3 *db);
 
 private:
-    struct Token
+    struct CharSet
     {
-        enum Kind { Star, Any, Digit, Literal, Set };
-        Token(Kind k, char32_t c = 0) : kind(k), ch(c) {}
-        Kind kind;
-        char32_t ch;
         bool negated = false;
-        std::vector<std::pair<char32_t, char32_t>> ranges;
+        std::vector<std::pair<char32_t, char32_t>> ranges; // sorted, disjoint, not adjacent
         bool accepts(char32_t c) const;
     };
+    // Every token but the star stands for exactly one character.
+    struct Token
+    {
+        enum Kind : std::uint8_t { Any, Digit, Literal, Set };
+        Kind kind;
+        char32_t ch; // the letter of a Literal, the index into m_sets of a Set
+    };
+    // A run of tokens between two stars, or between a star and an end of the pattern.
+    // Only the star varies in length, so a run placed anywhere either matches there
+    // or not, and the leftmost place where a run matches is the one to take.
+    struct Segment
+    {
+        std::size_t begin = 0, end = 0; // into m_tokens
+        std::size_t length() const { return end - begin; }
+        bool literal = true;
+        // Literal runs are found with the Knuth-Morris-Pratt failure function.
+        std::vector<std::uint32_t> border;
+        // Other runs with a bit-parallel shift-and: bit i of a character's mask says
+        // whether token i accepts that character.
+        std::size_t words = 0;
+        std::vector<std::uint64_t> anyBits, digitBits;
+        std::vector<std::pair<char32_t, std::uint32_t>> literalAt; // (letter, position), sorted
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> setAt; // (set, position), sorted
+        std::vector<std::uint64_t> asciiMasks; // 128 masks, for long runs only
+    };
+
+    bool accepts(const Token &t, char32_t c) const;
+    bool matchesAt(const Segment &seg, std::u32string_view s, std::size_t at,
+                   std::size_t &work) const;
+    std::size_t find(const Segment &seg, std::u32string_view s, std::size_t from,
+                     std::size_t &work) const;
+    void buildMask(const Segment &seg, char32_t c, std::uint64_t *mask, std::size_t &work) const;
+    void prepare(Segment &seg) const;
+
+    std::vector<CharSet> m_sets;
     std::vector<Token> m_tokens;
+    std::vector<Segment> m_segments; // one more than the pattern has stars
     QString m_error;
 };
