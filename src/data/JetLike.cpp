@@ -186,6 +186,7 @@ void JetLike::prepare(Segment &seg) const
     seg.words = (m + 63) / 64;
     seg.anyBits.assign(seg.words, 0);
     seg.digitBits.assign(seg.words, 0);
+    std::vector<std::pair<char32_t, std::uint32_t>> letters, sets; // (key, position)
     for (std::size_t i = 0; i < m; ++i) {
         const Token &t = m_tokens[seg.begin + i];
         switch (t.kind) {
@@ -196,15 +197,39 @@ void JetLike::prepare(Segment &seg) const
             setBit(seg.digitBits.data(), i);
             break;
         case Token::Literal:
-            seg.literalAt.emplace_back(t.ch, std::uint32_t(i));
+            letters.emplace_back(t.ch, std::uint32_t(i));
             break;
         case Token::Set:
-            seg.setAt.emplace_back(t.ch, std::uint32_t(i));
+            sets.emplace_back(t.ch, std::uint32_t(i));
             break;
         }
     }
-    std::sort(seg.literalAt.begin(), seg.literalAt.end());
-    std::sort(seg.setAt.begin(), seg.setAt.end());
+    // A group with more positions than the mask has words is kept as a mask, so
+    // adding it to a character's mask never costs more than a pass over the words;
+    // there are fewer such groups than words, so the masks take no more room than
+    // the run itself.
+    auto group = [&seg](std::vector<std::pair<char32_t, std::uint32_t>> &keyed,
+                        std::vector<Segment::Group> &out) {
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < keyed.size();) {
+            std::size_t j = i;
+            Segment::Group g{keyed[i].first, std::uint32_t(seg.positions.size()), 0};
+            for (; j < keyed.size() && keyed[j].first == g.key; ++j)
+                seg.positions.push_back(keyed[j].second);
+            g.count = std::uint32_t(j - i);
+            if (g.count > seg.words) {
+                g.dense = std::int64_t(seg.denseMasks.size() / seg.words);
+                seg.denseMasks.resize(seg.denseMasks.size() + seg.words, 0);
+                for (std::uint32_t k = 0; k < g.count; ++k)
+                    setBit(&seg.denseMasks[std::size_t(g.dense) * seg.words],
+                           seg.positions[g.first + k]);
+            }
+            out.push_back(g);
+            i = j;
+        }
+    };
+    group(letters, seg.letters);
+    group(sets, seg.sets);
     if (m >= kAsciiTableFrom) {
         seg.asciiMasks.assign(128 * seg.words, 0);
         std::size_t unused = 0;
@@ -216,24 +241,32 @@ void JetLike::prepare(Segment &seg) const
 void JetLike::buildMask(const Segment &seg, char32_t c, std::uint64_t *mask,
                         std::size_t &work) const
 {
+    const std::size_t words = seg.words;
     std::copy(seg.anyBits.begin(), seg.anyBits.end(), mask);
     if (c >= '0' && c <= '9')
-        for (std::size_t w = 0; w < seg.words; ++w)
+        for (std::size_t w = 0; w < words; ++w)
             mask[w] |= seg.digitBits[w];
-    work += seg.words;
-    auto lit = std::lower_bound(seg.literalAt.begin(), seg.literalAt.end(),
-                                std::make_pair(c, std::uint32_t(0)));
-    for (; lit != seg.literalAt.end() && lit->first == c; ++lit, ++work)
-        setBit(mask, lit->second);
-    for (auto set = seg.setAt.begin(); set != seg.setAt.end();) {
-        const std::uint32_t index = set->first;
+    work += words;
+    auto add = [&](const Segment::Group &g) {
+        if (g.dense >= 0) {
+            const std::uint64_t *bits = &seg.denseMasks[std::size_t(g.dense) * words];
+            for (std::size_t w = 0; w < words; ++w)
+                mask[w] |= bits[w];
+            work += words;
+        } else {
+            for (std::uint32_t k = 0; k < g.count; ++k)
+                setBit(mask, seg.positions[g.first + k]);
+            work += g.count;
+        }
+    };
+    const auto letter = std::lower_bound(seg.letters.begin(), seg.letters.end(), c,
+                                         [](const Segment::Group &g, char32_t v) { return g.key < v; });
+    if (letter != seg.letters.end() && letter->key == c)
+        add(*letter);
+    for (const Segment::Group &g : seg.sets) {
         ++work;
-        const bool in = m_sets[index].accepts(c);
-        for (; set != seg.setAt.end() && set->first == index; ++set)
-            if (in) {
-                setBit(mask, set->second);
-                ++work;
-            }
+        if (m_sets[g.key].accepts(c))
+            add(g);
     }
 }
 

@@ -67,8 +67,16 @@ private:
         // whether token i accepts that character.
         std::size_t words = 0;
         std::vector<std::uint64_t> anyBits, digitBits;
-        std::vector<std::pair<char32_t, std::uint32_t>> literalAt; // (letter, position), sorted
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> setAt; // (set, position), sorted
+        // The positions of one letter, or of one list: a few as numbers, many as a mask.
+        struct Group
+        {
+            char32_t key; // the letter, or the index into m_sets
+            std::uint32_t first, count; // into positions
+            std::int64_t dense = -1;    // index of its mask in denseMasks
+        };
+        std::vector<Group> letters, sets; // letters sorted by letter
+        std::vector<std::uint32_t> positions;
+        std::vector<std::uint64_t> denseMasks;
         std::vector<std::uint64_t> asciiMasks; // 128 masks, for long runs only
     };
 
