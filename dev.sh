@@ -18,6 +18,8 @@ PACKAGES=(
   xdg-utils
   # A real 8051 assembler: the data tests check every encoding against it.
   as31
+  # The 8051 simulator s51: the data tests run every instruction form and example on it.
+  sdcc-ucsim
   # Packages and their tests: the .deb's library dependencies (dpkg-shlibdeps
   # and file), the desktop entry's validator, a reader for installed databases.
   dpkg-dev file desktop-file-utils sqlite3
