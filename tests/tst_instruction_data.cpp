@@ -30,7 +30,41 @@ const QList<QPair<QString, int>> kCategories = {
     {QStringLiteral("布尔变量操作类指令"), 17},   {kPseudo, 0},
 };
 
-const QStringList kRequiredPseudo = {"ORG", "EQU", "DATA", "BIT", "DB", "DW", "DS", "END"};
+const QStringList kRequiredPseudo = {"ORG",  "EQU",  "SET",  "DATA", "IDATA", "XDATA",
+                                     "CODE", "BIT",  "DB",   "DW",   "DS",    "DBIT",
+                                     "CSEG", "DSEG", "XSEG", "ISEG", "BSEG",  "END"};
+
+// Intel's read-modify-write instructions: with a port or a port bit as the
+// destination they read the port latch, not the pins. Every one of them, and
+// no other form, carries the note below, worded the same way.
+const QStringList kReadModifyWrite = {
+    "ANL direct,A",     "ANL direct,#data", "ORL direct,A", "ORL direct,#data", "XRL direct,A",
+    "XRL direct,#data", "JBC bit,rel",      "CPL bit",      "INC direct",       "DEC direct",
+    "DJNZ direct,rel",  "MOV bit,C",        "CLR bit",      "SETB bit",
+};
+const QString kPortLatchNote = QStringLiteral("说明：目的为端口P0～P3或端口中的位时，本指令按“读—修"
+                                              "改—写”方式操作，读入的是端口锁存器的内容，而"
+                                              "不是引脚电平。");
+
+// How every relative jump states its reach: from the next instruction, where
+// the offset is added.
+const QString kReach = QStringLiteral("转移目标在下一条指令首地址的-128～+127字节以内");
+
+// One way of writing across all records (the 机器码 line keeps the opcode
+// table's own notation and is left out).
+struct StyleRule
+{
+    const char *pattern;
+    const char *why;
+};
+const StyleRule kStyleRules[] = {
+    {"~", "ranges are written with the full-width ～"},
+    {"(?<![0-9A-Za-z_])[A-F][0-9A-F]*H(?![0-9A-Za-z])",
+     "a hex number that starts with a letter takes a leading 0, as assemblers want (0FFH)"},
+    {"零", "zero is written as the digit: 清0, 为0"},
+    {"反码", "反码 is a number's one's complement; a single bit is 取反 or 非"},
+    {"(?<![/A-Za-z])(RD|WR)(?![A-Za-z])", "the active-low strobes are written /RD and /WR"},
+};
 
 // The MCS-51 instruction set as in Intel's instruction set summary: the time in
 // oscillator periods and the flags (CY, AC, OV) the instruction sets or clears.
@@ -413,10 +447,59 @@ private slots:
                      qPrintable("missing pseudo-operation " + required));
     }
 
+    // SJMP also states its reach from its own address; as31 must take both ends
+    // and refuse one byte beyond either.
+    void sjmpReach()
+    {
+        const auto sjmp = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                       [](const Row &r) { return r.format == "SJMP rel"; });
+        QVERIFY(sjmp != m_rows.cend());
+        const auto m = QRegularExpression(QStringLiteral("之前(\\d+)字节至之后(\\d+)字节"))
+                           .match(sjmp->function);
+        QVERIFY2(m.hasMatch(), "FUNCTION must give the reach from the SJMP's own address");
+        const int before = m.captured(1).toInt();
+        const int after = m.captured(2).toInt();
+        const QString as31 = QStandardPaths::findExecutable("as31");
+        QVERIFY2(!as31.isEmpty(),
+                 "as31 (Debian package as31) is not installed; ./dev.sh installs it");
+
+        constexpr int at = 0x200;
+        const struct
+        {
+            int target;
+            bool reachable;
+        } tries[] = {{at - before, true},
+                     {at + after, true},
+                     {at - before - 1, false},
+                     {at + after + 1, false}};
+        for (const auto &attempt : tries) {
+            const QString path = m_tmp.filePath("sjmp.asm");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("\t.org 0x%1\n\tsjmp 0x%2\n")
+                        .arg(at, 0, 16)
+                        .arg(attempt.target, 0, 16)
+                        .toLatin1());
+            f.close();
+            QProcess p;
+            p.setWorkingDirectory(m_tmp.path());
+            p.start(as31, {"-Fbyte", "-O" + m_tmp.filePath("sjmp.byte"), path});
+            QVERIFY(p.waitForFinished(30000));
+            const bool assembled = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            QVERIFY2(assembled == attempt.reachable,
+                     qPrintable(QStringLiteral("SJMP at %1H to %2H: as31 %3 it")
+                                    .arg(at, 0, 16)
+                                    .arg(attempt.target, 0, 16)
+                                    .arg(assembled ? "accepts" : "refuses")));
+        }
+    }
+
     void commandTypes()
     {
         QSet<QString> codes, names;
-        for (const auto &[code, name] : std::as_const(m_codes)) {
+        for (const auto &entry : std::as_const(m_codes)) {
+            const QString &code = entry.first;
+            const QString &name = entry.second;
             QVERIFY2(QRegularExpression("^[A-Za-z0-9]{2}$").match(code).hasMatch(),
                      qPrintable("code must be two ASCII letters or digits: " + code));
             QVERIFY2(!codes.contains(code.toUpper()), qPrintable("code used twice: " + code));
@@ -445,6 +528,20 @@ private slots:
         for (const QString *text : {&r.name, &r.function, &r.operation, &r.use})
             QVERIFY2(!text->trimmed().isEmpty(), "empty text field");
         QVERIFY2(!r.operation.contains('\n'), "OPERATOR_CONTENT must be one line");
+        QVERIFY2(!r.operation.contains(QRegularExpression("[,;]")),
+                 "OPERATOR_CONTENT separates its steps with the full-width ， and ；");
+
+        QString use = r.use;
+        if (use.startsWith(QStringLiteral("机器码：")))
+            use = use.section('\n', 1);
+        const QString text = QStringList{r.name, r.function, r.operation, use}.join('\n');
+        for (const StyleRule &rule : kStyleRules) {
+            const auto m = QRegularExpression(QString::fromUtf8(rule.pattern)).match(text);
+            QVERIFY2(
+                !m.hasMatch(),
+                qPrintable(
+                    QStringLiteral("\"%1\": %2").arg(m.captured(), QString::fromUtf8(rule.why))));
+        }
     }
 
     void instruction_data()
@@ -478,6 +575,12 @@ private slots:
         named.sort();
         expected.sort();
         QCOMPARE(named, expected);
+
+        QCOMPARE(r.use.count(QStringLiteral("读—修改—写")),
+                 kReadModifyWrite.contains(r.format) ? 1 : 0);
+        QCOMPARE(r.use.contains(kPortLatchNote), kReadModifyWrite.contains(r.format));
+        if (r.format.endsWith("rel"))
+            QVERIFY2(r.function.contains(kReach), qPrintable("FUNCTION must say: " + kReach));
 
         // Length and first byte as as31 assembles the form.
         const QString code = machineCodeLine(r.use);
