@@ -4,9 +4,9 @@
 //   bench_memory <dir holding Main.mdb> <count>
 #include "BenchSupport.h"
 
-#include "app/Application.h"
-#include "app/Forms.h"
-#include "app/mdlMain.h"
+#include "ui/common/Application.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Messages.h"
 #include "ui/lookup/frmMain.h"

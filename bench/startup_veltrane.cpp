@@ -2,8 +2,8 @@
 // window's first paint.
 #include "FirstPaint.h"
 
-#include "app/Application.h"
-#include "app/Forms.h"
+#include "ui/common/Application.h"
+#include "ui/common/Forms.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/Forms.h"
-#include "app/Twips.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
 #include "support/Fixture.h"
 #include "ui/about/Splash.h"
 

@@ -1,7 +1,7 @@
-#include "app/Forms.h"
-#include "app/Twips.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "support/Fixture.h"
 #include "ui/editing/CategoryList.h"
@@ -843,14 +843,19 @@ void TestEditing::listForTheResultsWindowStandsWhereTheAddWindowWillAppear()
     doubleClickLine(4);
     QCoreApplication::processEvents();
     QVERIFY(!add()->isVisible());
-    QCOMPARE(category()->text(), kTransfer);
+    // Loaded but hidden, the add window has read nothing and holds nothing.
+    QCOMPARE(category()->text(), QString());
     QVERIFY(!add()->Data1()->hasPendingEdits());
+    QCOMPARE(probe("write", fx.path()), 0);
 
-    // The add button later shows that window where it was placed; its format box
-    // getting the focus closes the list.
+    // The add button later shows that window where it was placed, reading Main
+    // and holding the file from then on; its format box getting the focus closes the list.
     add()->showForm();
     QVERIFY(QTest::qWaitForWindowActive(add()));
     QCOMPARE(add()->pos(), addAt);
+    QCOMPARE(category()->text(), kTransfer);
+    QCOMPARE(add()->Data1()->caption(), QStringLiteral("共 %1条记录").arg(Fixture::sampleRows().size()));
+    QVERIFY(probe("write", fx.path()) != 0);
     QTRY_VERIFY(!Forms::isLoaded<frmDispType>());
     QVERIFY(!blnTypeListOpen);
     QVERIFY(fx.messages.isEmpty());

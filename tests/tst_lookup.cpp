@@ -1,7 +1,8 @@
-#include "app/Forms.h"
-#include "app/Twips.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/ActivationTracker.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "support/Fixture.h"
 #include "ui/common/DataGrid.h"
@@ -425,7 +426,7 @@ void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
     QTRY_VERIFY(main->isActiveWindow());
-    Forms::noteApplicationLeft(); // what the platform's application state change tells
+    ActivationTracker::instance().noteApplicationLeft(); // what the platform's application state change tells
     seek->windowHandle()->requestActivate();
     QTRY_VERIFY(seek->isActiveWindow());
     QCOMPARE(seek->windowTitle(), QStringLiteral("x"));

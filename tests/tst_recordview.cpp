@@ -1,4 +1,4 @@
-#include "data/BoundRecordView.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/JetLike.h"
 #include "data/SqlText.h"

@@ -1,5 +1,5 @@
-#include "app/Application.h"
-#include "app/Forms.h"
+#include "ui/common/Application.h"
+#include "ui/common/Forms.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>

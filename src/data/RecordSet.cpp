@@ -203,7 +203,8 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
 bool RecordSet::refresh()
 {
     m_error.clear();
-    if (!ensureOpen())
+    m_failedToConnect = !ensureOpen();
+    if (m_failedToConnect)
         return false;
     QString table;
     const QString sql = selectSql(&table);

@@ -84,6 +84,8 @@ public:
     bool findFirst(const QString &criteria);
 
     QString errorMessage() const { return m_error; }
+    // The last refresh failed before reading: the file could not be opened or held.
+    bool failedToConnect() const { return m_failedToConnect; }
 
 signals:
     void repositioned();
@@ -116,6 +118,7 @@ private:
     bool m_open = false;
     QString m_table;
     QString m_error;
+    bool m_failedToConnect = false;
 
     // Each record is one array of UTF-8 bytes holding all its fields, cut by
     // offsets: far less memory and allocation than one string per field.

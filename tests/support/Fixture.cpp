@@ -1,10 +1,11 @@
 #include "support/Fixture.h"
 
-#include "app/Application.h"
-#include "app/Form.h"
-#include "app/Forms.h"
-#include "app/mdlMain.h"
+#include "ui/common/Application.h"
+#include "ui/common/Form.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
 #include "data/Database.h"
+#include "ui/common/ActivationTracker.h"
 #include "ui/common/Messages.h"
 
 #include <QApplication>
@@ -48,6 +49,24 @@ Fixture::Fixture()
     setApplicationDirForTesting(m_dir.path());
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });
+}
+
+qsizetype RecordedMessages::size() const
+{
+    Messages::deliverPending();
+    return m_texts.size();
+}
+
+const QString &RecordedMessages::operator[](qsizetype i) const
+{
+    Messages::deliverPending();
+    return m_texts[i];
+}
+
+QString RecordedMessages::join(const QString &separator) const
+{
+    Messages::deliverPending();
+    return m_texts.join(separator);
 }
 
 void Fixture::showMessagesAsBoxes(QWidget *fallback)
@@ -183,7 +202,9 @@ void resetProgram()
         Forms::detail::forget(f);
         delete f;
     }
+    Messages::deliverPending();
     Database::instance().close();
+    ActivationTracker::instance().reset();
     strSQL.clear();
     blnTypeListOpen = false;
 }

@@ -7,6 +7,24 @@
 
 class QWidget;
 
+// The messages the program has shown. Reading them first shows what is still
+// waiting for the event loop, as it would be once the user's action has been
+// handled, so that a test sees every report of the action it has just made.
+class RecordedMessages
+{
+public:
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    const QString &operator[](qsizetype i) const;
+    QString join(const QString &separator) const;
+    QString join(QChar separator) const { return join(QString(separator)); }
+    void append(const QString &text) { m_texts.append(text); }
+    void clear() { m_texts.clear(); }
+
+private:
+    QStringList m_texts;
+};
+
 // A small Main.mdb of a test's own, in a temporary directory that DatabasePath
 // points at, with messages to the user recorded instead of shown and the end
 // of the program recorded instead of carried out.
@@ -44,7 +62,7 @@ public:
     // some managers do rather than to the window the message was about.
     void showMessagesAsBoxes(QWidget *fallback = nullptr);
 
-    QStringList messages;
+    RecordedMessages messages;
     int quitRequests = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/about/Splash.h"
 
-#include "app/mdlMain.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
 #include "ui/common/Resources.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+
+VELTRANE_FORM_ACCESSOR(Splash)
 
 namespace {
 

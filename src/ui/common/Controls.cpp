@@ -1,6 +1,6 @@
 #include "ui/common/Controls.h"
 
-#include "app/Twips.h"
+#include "ui/common/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>

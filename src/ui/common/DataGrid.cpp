@@ -1,7 +1,7 @@
 #include "ui/common/DataGrid.h"
 
-#include "app/Twips.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Twips.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/RecordSetModel.h"
 
 #include <QApplication>

@@ -1,37 +1,71 @@
 #include "ui/common/Messages.h"
 
-#include "app/Forms.h"
+#include "ui/common/ActivationTracker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 
 namespace {
-std::function<void(const QString &)> g_handler;
-}
 
-void Messages::warn(QWidget *parent, const QString &text)
+std::function<void(const QString &)> g_handler;
+QStringList g_pending;
+QPointer<QWidget> g_about;
+bool g_scheduled = false;
+int g_action = 0;
+
+void show(QWidget *about, const QString &text)
 {
-    // The window the user was working in gets the activation back afterwards:
-    // some window managers hand it to the main window instead (tool windows are
-    // skipped), where the next Esc would close the program's main window. Going
-    // back from a message is no activation of a window in the program's sense.
-    QPointer<QWidget> back = parent ? parent->window() : QApplication::activeWindow();
     if (g_handler) {
         g_handler(text);
-    } else {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Veltrane"), text, QMessageBox::Ok,
-                        parent);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        // Above the topmost tool windows, which would otherwise hide it.
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box.exec();
+        return;
     }
-    if (back && back->isVisible() && !back->isActiveWindow()) {
-        Forms::noteReturnFromMessage(back);
-        back->activateWindow();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Veltrane"), text, QMessageBox::Ok, about);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // Above the topmost tool windows, which would otherwise hide it.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+}
+
+} // namespace
+
+void Messages::warn(QWidget *about, const QString &text)
+{
+    if (!g_pending.contains(text))
+        g_pending.append(text);
+    if (!g_about)
+        g_about = about ? about->window() : QApplication::activeWindow();
+    if (!g_scheduled && qApp) {
+        g_scheduled = true;
+        QMetaObject::invokeMethod(qApp, &Messages::deliverPending, Qt::QueuedConnection);
     }
+}
+
+void Messages::deliverPending()
+{
+    g_scheduled = false;
+    if (g_pending.isEmpty())
+        return;
+    const QString text = g_pending.join(QStringLiteral("\n\n"));
+    QPointer<QWidget> about = g_about;
+    g_pending.clear();
+    g_about = nullptr;
+    ++g_action;
+    show(about && about->isVisible() ? about.data() : nullptr, text);
+    // The window the failure was about gets the activation back: some window
+    // managers hand it to the main window instead, where the next Esc would
+    // close it. Going back there is no activation in the program's sense.
+    if (about && about->isVisible() && !about->isActiveWindow()) {
+        ActivationTracker::instance().request(about);
+        about->activateWindow();
+    }
+}
+
+int Messages::currentAction()
+{
+    return g_action;
 }
 
 void Messages::setHandler(std::function<void(const QString &)> handler)

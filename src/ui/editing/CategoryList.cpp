@@ -1,7 +1,8 @@
 #include "ui/editing/CategoryList.h"
 
-#include "app/Forms.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/ActivationTracker.h"
+#include "ui/common/Forms.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/JetLike.h"
 #include "data/SqlText.h"
 #include "ui/editing/frmDispType.h"
@@ -12,8 +13,8 @@
 
 void FillCategoryList()
 {
+    QWidget *opener = QApplication::activeWindow();
     frmDispType *list = Forms::frmDispType();
-    list->handBackActivationTo(QApplication::activeWindow());
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();
@@ -22,6 +23,12 @@ void FillCategoryList()
     while (!data->isEOF()) {
         lines->addItem(data->field(0) + QStringLiteral(" | ") + data->field(1));
         data->moveNext();
+    }
+    // Showing took the activation; the window that was active gets it back
+    // whether or not it asks (its own activation steps are its caller's).
+    if (opener && opener != list && opener->isVisible()) {
+        ActivationTracker::instance().request(opener);
+        opener->activateWindow();
     }
 }
 

@@ -1,14 +1,13 @@
 #include "ui/editing/frmAddCmd.h"
 
-#include "app/Forms.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/MainFields.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
 #include "ui/editing/CategoryList.h"
 #include "ui/editing/frmDispType.h"
-#include "ui/lookup/frmMain.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -17,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+
+VELTRANE_FORM_ACCESSOR(frmAddCmd)
 
 namespace {
 
@@ -159,8 +160,9 @@ void frmAddCmd::loadSteps()
 {
     MakeTopmost(this);
     PlaceBesideMain(this);
+    // The view opens Main, and takes its exclusive hold, when the window is
+    // shown: loaded and hidden, the window holds nothing.
     m_data->setDatabasePath(DatabasePath());
-    m_data->refresh();
 }
 
 void frmAddCmd::activationSteps()
@@ -201,7 +203,7 @@ void frmAddCmd::onFocusIn(int box)
         FillCategoryList();
         // Showing the list took the activation; the category field gets it back.
         activate();
-    } else if (box != 1 && blnTypeListOpen && Forms::isLoaded<frmDispType>()) {
+    } else if (box != 1 && blnTypeListOpen && Forms::isLoaded("frmDispType")) {
         Forms::frmDispType()->unload();
     }
     Controls::selectToEnd(m_txtOperator[box]);
@@ -236,5 +238,5 @@ void frmAddCmd::returnToMain()
     // stays with it rather than being taken to the main window.
     if (!unload())
         return;
-    Forms::frmMain()->showForm();
+    Forms::byName("frmMain")->showForm();
 }

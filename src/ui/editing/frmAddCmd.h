@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Form.h"
+#include "ui/common/Form.h"
 
 class BoundRecordView;
 class QLabel;

@@ -1,11 +1,10 @@
 #include "ui/editing/frmDispType.h"
 
-#include "app/Forms.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Messages.h"
-#include "ui/editing/frmAddCmd.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,16 +12,25 @@
 #include <QMoveEvent>
 #include <QTimer>
 
+VELTRANE_FORM_ACCESSOR(frmDispType)
+
 namespace {
+
+const char *const kAddWindow = "frmAddCmd";
 
 // The add-instruction window when it is on the screen; a list that outlives it,
 // or that serves the results window, has nobody to hand a line to.
-frmAddCmd *shownAddWindow()
+Form *shownAddWindow()
 {
-    if (!Forms::isLoaded<frmAddCmd>())
+    if (!Forms::isLoaded(kAddWindow))
         return nullptr;
-    frmAddCmd *add = Forms::frmAddCmd();
+    Form *add = Forms::byName(kAddWindow);
     return add->isVisible() ? add : nullptr;
+}
+
+QLineEdit *categoryFieldOf(Form *add)
+{
+    return add->findChild<QLineEdit *>(QStringLiteral("txtOperator(1)"));
 }
 
 constexpr int kMoveBackDelayMs = 250;
@@ -63,42 +71,27 @@ frmDispType::frmDispType()
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { onLineDoubleClicked(item->text()); });
 
+    // The window manager would activate the list when it maps it, after the
+    // opener has taken the activation back; the list is activated only on request.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
     m_moveBack->setSingleShot(true);
     m_moveBack->setInterval(kMoveBackDelayMs);
     connect(m_moveBack, &QTimer::timeout, this, &frmDispType::moveBackToPlace);
 }
 
-void frmDispType::handBackActivationTo(QWidget *opener)
-{
-    m_handBackTo = opener;
-}
-
-bool frmDispType::event(QEvent *event)
-{
-    const bool handled = Form::event(event);
-    if (event->type() == QEvent::WindowActivate && m_handBackTo) {
-        QWidget *opener = m_handBackTo;
-        m_handBackTo = nullptr;
-        if (auto *form = qobject_cast<Form *>(opener))
-            form->activate();
-        else
-            opener->activateWindow();
-    }
-    return handled;
-}
-
 void frmDispType::loadSteps()
 {
     MakeTopmost(this);
-    Form *add = Forms::frmAddCmd();
+    Form *add = Forms::byName(kAddWindow);
     setTop(float(double(add->Top()) + 345.0));
     const float width = add->Width();
     const float left = add->Left();
     setLeft(float((double(left) + double(width)) + 10.0));
     m_placed = pos();
     blnTypeListOpen = true;
+    // Opened when shown, or at the first lookup while hidden.
     m_data->setDatabasePath(DatabasePath());
-    m_data->refresh();
 }
 
 void frmDispType::unloadSteps()
@@ -110,20 +103,20 @@ void frmDispType::onLineChosen()
 {
     if (m_list->selectedItems().isEmpty())
         return;
-    if (frmAddCmd *add = shownAddWindow())
+    if (Form *add = shownAddWindow())
         add->activate();
 }
 
 void frmDispType::onLineDoubleClicked(const QString &line)
 {
-    frmAddCmd *add = shownAddWindow();
-    if (!add)
+    Form *add = shownAddWindow();
+    QLineEdit *field = add ? categoryFieldOf(add) : nullptr;
+    if (!field)
         return;
-    QLineEdit *field = add->categoryField();
     // Without a current record the field is read-only: a name written there
     // would have no record to go to and would block the window from closing.
     if (field->isReadOnly())
-        Messages::warn(this, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
+        Messages::warn(add, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
                                             "请先按“增  加”新增一条记录。"));
     else
         field->setText(line.mid(5));

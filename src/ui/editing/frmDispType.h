@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Form.h"
+#include "ui/common/Form.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -21,14 +21,7 @@ public:
     BoundRecordView *Data1() const { return m_data; }
     QListWidget *List1() const { return m_list; }
 
-    // Showing the list takes the activation from the window that opened it,
-    // which takes it back at once. A window manager may activate the list only
-    // after that (X11 does, once the window is mapped): the list then hands the
-    // activation back itself, the first time it becomes active.
-    void handBackActivationTo(QWidget *opener);
-
 protected:
-    bool event(QEvent *event) override;
     void loadSteps() override;
     void unloadSteps() override;
     void moveEvent(QMoveEvent *event) override;
@@ -40,7 +33,6 @@ private:
 
     BoundRecordView *m_data;
     QListWidget *m_list;
-    QPointer<QWidget> m_handBackTo;
     // The window stands where it was placed at load: the user cannot move it.
     // The window manager moves it for the user, so it is put back once the
     // drag has ended; a manager that keeps refusing the place is given in to.

@@ -1,8 +1,8 @@
 #include "ui/lookup/RunQuery.h"
 
-#include "app/Forms.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/lookup/frmSeek.h"
 
 void RunQuery()
@@ -21,10 +21,8 @@ void RunQuery()
         return;
     }
     // The view keeps the records it showed; keep the source they came from too.
-    // A view that has shown nothing yet shows that source, as it would have
-    // since its load, if it can be read; the failure has been reported already.
+    // A view that has shown nothing yet reads that source when the window is
+    // shown, unless the file itself failed in this action.
     data->setRecordSource(previous);
-    if (!data->records().isOpen())
-        data->openQuietly();
     seek->showForm();
 }

@@ -1,8 +1,8 @@
 #include "ui/lookup/frmMain.h"
 
-#include "app/Forms.h"
-#include "app/Twips.h"
-#include "app/mdlMain.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "data/QueryCatalogue.h"
 #include "ui/about/Splash.h"
 #include "ui/common/Controls.h"
@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+VELTRANE_FORM_ACCESSOR(frmMain)
 
 namespace {
 

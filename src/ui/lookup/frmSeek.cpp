@@ -1,8 +1,8 @@
 #include "ui/lookup/frmSeek.h"
 
-#include "app/Forms.h"
-#include "app/mdlMain.h"
-#include "data/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/mdlMain.h"
+#include "ui/common/BoundRecordView.h"
 #include "data/MainFields.h"
 #include "ui/common/Controls.h"
 #include "ui/common/DataGrid.h"
@@ -21,6 +21,8 @@
 #include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+VELTRANE_FORM_ACCESSOR(frmSeek)
 
 namespace {
 
@@ -157,16 +159,9 @@ void frmSeek::loadSteps()
 {
     MakeTopmost(this);
     PlaceBesideMain(this);
+    // The view reads its table when the window is first shown, unless a query
+    // run right after the load has replaced it by then.
     m_data->setDatabasePath(DatabasePath());
-    // The whole table is read only if the window is shown with it; a query run
-    // right after the load replaces it first, and a large table is not read for nothing.
-    m_data->openWhenNeeded();
-}
-
-void frmSeek::showEvent(QShowEvent *event)
-{
-    m_data->ensureOpen();
-    Form::showEvent(event);
 }
 
 void frmSeek::activationSteps()

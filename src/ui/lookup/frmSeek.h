@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Form.h"
+#include "ui/common/Form.h"
 
 class BoundRecordView;
 class DataGrid;
@@ -33,7 +33,6 @@ protected:
     void loadSteps() override;
     void activationSteps() override;
     bool queryUnload() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void createDetailBoxes();

@@ -44,17 +44,17 @@ public:
     void setLocked(QWidget *box, bool locked);
     bool isLocked(QWidget *box) const;
 
-    // Opens the source when its records are first needed (ensureOpen(), a move,
-    // an addition, a deletion or a search) rather than now; a refresh before then
-    // makes the opening unnecessary.
-    void openWhenNeeded() { m_openPending = true; }
-    // Reads the source now if it can, without telling the user when it cannot
-    // (for a failure that has just been reported in other words).
-    bool openQuietly();
+    // The view opens its source by itself when its window is first shown, and
+    // tries again at the next show or operation while it has never been read;
+    // a refresh before then makes the opening unnecessary. A file that could not
+    // be opened is not tried again within the same user action, so one failure
+    // costs one wait and one message.
     bool ensureOpen();
+    bool owesOpen() const { return m_owesOpen; }
 
-    // Each returns false, after telling the user why, when it could not be done;
-    // the view then stays as it was.
+    // Each returns false, after noting for the user why, when it could not be
+    // done; the view then stays as it was. The window that owns the view shows
+    // the note once the user's action has been handled.
     bool refresh();
     bool moveFirst();
     bool moveLast();
@@ -73,12 +73,17 @@ public:
     bool isEOF() const { return m_set.isEOF(); }
     QString field(int position) const { return m_set.currentText(position); }
     bool hasPendingEdits() const;
+    // The box's text differs from what the view put into it.
+    bool isEdited(const QWidget *box) const;
 
     static QString boxText(const QWidget *box);
     static void setBoxText(QWidget *box, const QString &text);
 
 signals:
     void repositioned();
+    // Emitted before the bound boxes are written back, while the edits can
+    // still be completed (a category code turned into its name).
+    void aboutToWriteBack();
 
 private:
     struct Binding
@@ -100,7 +105,7 @@ private:
     QList<Binding> m_bindings;
     QHash<QString, QString> m_displayNames;
     bool m_toldWriteProtected = false;
-    bool m_openPending = false;
+    bool m_owesOpen = true;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

@@ -1,8 +1,7 @@
-#include "app/mdlMain.h"
+#include "ui/common/mdlMain.h"
 
-#include "app/Form.h"
-#include "app/Forms.h"
-#include "ui/lookup/frmMain.h"
+#include "ui/common/Form.h"
+#include "ui/common/Forms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +24,7 @@ void MakeTopmost(QWidget *window)
 
 void PlaceBesideMain(Form *window)
 {
-    Form *main = Forms::frmMain();
+    Form *main = Forms::byName("frmMain");
     // Positions are held in single precision; the sums are formed in double.
     window->setTop(float(double(main->Top()) + 345.0));
     window->setLeft(float(double(main->Left()) + 345.0));

@@ -1,7 +1,8 @@
-#include "app/Form.h"
+#include "ui/common/Form.h"
 
-#include "app/Forms.h"
-#include "app/Twips.h"
+#include "ui/common/ActivationTracker.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -63,6 +64,9 @@ void Form::setTop(float twips)
 
 void Form::showForm()
 {
+    // A window minimised through the window manager comes back when shown.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     activate();
 }
@@ -72,7 +76,7 @@ void Form::activate()
     // The platform activates windows asynchronously, and not at all when the
     // window is already active; the program relies on the activation steps
     // having run by the time showing or activating returns.
-    Forms::noteActivationRequest();
+    ActivationTracker::instance().request(this);
     raise();
     activateWindow();
     activationSteps();
@@ -85,11 +89,8 @@ bool Form::unload()
 
 bool Form::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate) {
-        const bool fromWithin = Forms::activationFromWithin();
-        if (!Forms::takeReturnFromMessage(this) && fromWithin)
-            activationSteps();
-    }
+    if (event->type() == QEvent::WindowActivate && ActivationTracker::instance().takeActivation(this))
+        activationSteps();
     return QWidget::event(event);
 }
 

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "ui/common/Application.h"
 
 #include <QApplication>
 #include <QFont>

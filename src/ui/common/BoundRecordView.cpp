@@ -1,4 +1,4 @@
-#include "data/BoundRecordView.h"
+#include "ui/common/BoundRecordView.h"
 
 #include "ui/common/Events.h"
 #include "ui/common/Messages.h"
@@ -61,6 +61,8 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         emit repositioned();
     });
     setVisible(false);
+    if (parent)
+        Events::on(parent->window(), QEvent::Show, [this](QEvent *) { ensureOpen(); });
 }
 
 void BoundRecordView::setNavigationBarVisible(bool visible)
@@ -161,6 +163,14 @@ void BoundRecordView::fillBoxes()
     }
 }
 
+bool BoundRecordView::isEdited(const QWidget *box) const
+{
+    for (const Binding &b : m_bindings)
+        if (b.box == box)
+            return boxText(b.box) != b.shown;
+    return false;
+}
+
 bool BoundRecordView::hasPendingEdits() const
 {
     for (const Binding &b : m_bindings)
@@ -177,6 +187,8 @@ bool BoundRecordView::fail(const QString &message)
 
 bool BoundRecordView::writeBack()
 {
+    if (hasPendingEdits())
+        emit aboutToWriteBack();
     std::vector<RecordSet::Change> changes;
     for (const Binding &b : m_bindings) {
         const QString text = boxText(b.box);
@@ -209,28 +221,36 @@ bool BoundRecordView::writeBack()
     return true;
 }
 
-bool BoundRecordView::openQuietly()
-{
-    m_openPending = false;
-    return m_set.refresh();
-}
+namespace {
+// The file that could not be opened, and in which user action.
+QString g_unopenedPath;
+int g_unopenedInAction = -1;
+} // namespace
 
 bool BoundRecordView::ensureOpen()
 {
-    return !m_openPending || refresh();
+    if (!m_owesOpen)
+        return true;
+    if (g_unopenedInAction == Messages::currentAction() && g_unopenedPath == m_set.databasePath())
+        return false; // already noted for this action
+    return refresh();
 }
 
 bool BoundRecordView::refresh()
 {
-    m_openPending = false;
     if (!writeBack())
         return false;
     if (!m_set.refresh()) {
         // A view that has never shown its records still owes the read: the next
-        // move, add or delete tries again (the file may be free by then).
-        m_openPending = !m_set.isOpen();
+        // show, move, add or delete tries again (the file may be free by then).
+        m_owesOpen = !m_set.isOpen();
+        if (m_set.failedToConnect()) {
+            g_unopenedPath = m_set.databasePath();
+            g_unopenedInAction = Messages::currentAction();
+        }
         return fail(m_set.errorMessage());
     }
+    m_owesOpen = false;
     return true;
 }
 

@@ -1,0 +1,124 @@
+#include "ui/common/Forms.h"
+
+#include "ui/common/ActivationTracker.h"
+#include "ui/common/Form.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
+
+namespace {
+
+QHash<QByteArray, Forms::detail::Factory> &factories()
+{
+    static QHash<QByteArray, Forms::detail::Factory> f;
+    return f;
+}
+
+QHash<QByteArray, Form *> &formSlots()
+{
+    static QHash<QByteArray, Form *> s;
+    return s;
+}
+
+std::function<void()> &quitHandler()
+{
+    static std::function<void()> h = [] { QCoreApplication::quit(); };
+    return h;
+}
+
+bool g_quitCheckPending = false;
+
+// A tool window has no taskbar entry: minimised, the user cannot reach it.
+bool reachable(const Form *f)
+{
+    return f->isVisible() && !(f->isMinimized() && (f->windowFlags() & Qt::Tool) == Qt::Tool);
+}
+
+void quitCheck()
+{
+    const QList<Form *> forms = Forms::loaded();
+    for (Form *f : forms)
+        if (reachable(f)) {
+            g_quitCheckPending = false;
+            return;
+        }
+    // Minimised tool windows come back rather than keep an unreachable program running.
+    bool restored = false;
+    for (Form *f : forms)
+        if (f->isVisible() && f->isMinimized()) {
+            f->showForm();
+            restored = true;
+        }
+    if (restored) {
+        g_quitCheckPending = false;
+        return;
+    }
+    // Still marked pending while the hidden windows go, so that their unloads
+    // do not schedule a second check.
+    for (Form *f : forms)
+        f->unload();
+    g_quitCheckPending = false;
+    if (Forms::loaded().isEmpty())
+        quitHandler()();
+}
+
+} // namespace
+
+bool Forms::detail::registerForm(const char *name, Factory factory)
+{
+    factories().insert(QByteArray(name), factory);
+    return true;
+}
+
+Form *Forms::byName(const char *name)
+{
+    ActivationTracker::instance(); // follows the program's activation from the first window on
+    Form *&slot = formSlots()[QByteArray(name)];
+    if (!slot) {
+        const detail::Factory make = factories().value(QByteArray(name));
+        if (!make)
+            qFatal("no window is registered as %s", name);
+        Form *w = make();
+        slot = w;
+        w->runLoad();
+    }
+    return slot;
+}
+
+bool Forms::isLoaded(const char *name)
+{
+    return formSlots().value(QByteArray(name)) != nullptr;
+}
+
+void Forms::detail::forget(Form *form)
+{
+    auto &s = formSlots();
+    for (auto it = s.begin(); it != s.end(); ++it)
+        if (it.value() == form) {
+            s.erase(it);
+            return;
+        }
+}
+
+QList<Form *> Forms::loaded()
+{
+    QList<Form *> out;
+    for (Form *f : formSlots())
+        if (f)
+            out.append(f);
+    return out;
+}
+
+void Forms::scheduleQuitCheck()
+{
+    if (g_quitCheckPending)
+        return;
+    g_quitCheckPending = true;
+    QTimer::singleShot(0, qApp, quitCheck);
+}
+
+void Forms::setQuitHandler(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
+}
