@@ -25,9 +25,17 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils sqlite3
 )
 
+# Only ./dev.sh bench needs these: an X server without a screen and a window
+# manager to run the program as a user sees it, the X libraries the harness
+# clicks and watches the screen with, and tools to look at the screen by hand.
+BENCH_PACKAGES=(
+  xvfb openbox x11-utils xdotool imagemagick
+  libx11-dev libxext-dev libxtst-dev libxdamage-dev
+)
+
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -45,23 +53,26 @@ build() {
 
 case "${1:-}" in
   run)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build
     exec ./build/veltrane
     ;;
   test)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build
     QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     ;;
   bench)
-    install_missing
+    install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     build -DVELTRANE_BENCH=ON
     cmake --build build --parallel "$(nproc)" --target bench_all
     ./build/bench/run_benchmarks
+    # The same program on a real X display with a window manager, timed until
+    # the screen stops changing.
+    ./build/bench/run_x11_benchmarks
     ;;
   package)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build
     cpack --config build/CPackConfig.cmake -B build/packages -G "TGZ;DEB"
     ls -l build/packages/*.tar.gz build/packages/*.deb
