@@ -128,6 +128,14 @@ class TestAbout : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The suite also runs at 144 DPI, where a twips conversion fixed at
+        // 15 twips a pixel would put every control in the wrong place.
+        const int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+        if (dpi)
+            QCOMPARE(Twips::dpi(), double(dpi));
+    }
     void cleanup() { resetProgram(); }
     void oneBoxCentredAndBroughtForward();
     void everyCreationStartsAtRest();

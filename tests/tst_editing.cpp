@@ -620,8 +620,9 @@ void TestEditing::closingWithTheFocusInTheCategoryFieldLetsGoOfTheFile()
     QVERIFY(!Forms::isLoaded<frmDispType>());
     QVERIFY(!blnTypeListOpen);
     QCOMPARE(probe("write", fx.path()), 0);
-    // What the field showed when the window closed is what was stored.
-    QCOMPARE(fx.column("SELECT CMD_TYPE FROM Main WHERE ID=1").value(0), QStringLiteral("KZ"));
+    // A code still standing in the field is stored as its category name, so
+    // that the category filters find the record.
+    QCOMPARE(fx.column("SELECT CMD_TYPE FROM Main WHERE ID=1").value(0), kControl);
     QVERIFY(fx.messages.isEmpty());
 }
 

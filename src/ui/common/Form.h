@@ -25,6 +25,8 @@ public:
     // Runs the unload steps and destroys the window. False when the window
     // refuses (an edit that cannot be written back); it then stays as it was.
     bool unload();
+    // The window's unload has been accepted and its controls are going.
+    bool isUnloading() const { return m_unloading; }
 
     // Runs once, right after construction, when the window is loaded.
     void runLoad();

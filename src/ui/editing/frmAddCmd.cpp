@@ -6,8 +6,7 @@
 #include "data/MainFields.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
-#include "ui/editing/CategoryList.h"
-#include "ui/editing/frmDispType.h"
+#include "ui/editing/DetailPanel.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -23,31 +22,26 @@ namespace {
 
 const QColor kBlue(0, 0, 255);
 
-struct BoxLayout
-{
-    int left, top, width, height;
-    bool multiLine;
-};
-
-// Box i shows field MainFields::kByBox[i].
-constexpr BoxLayout kBoxes[8] = {
-    {1230, 150, 4875, 345, false},  {7200, 150, 1155, 345, false},  {1230, 678, 7125, 345, false},
-    {1230, 1206, 7125, 1035, true}, {1230, 2424, 7125, 345, false}, {1230, 2952, 2955, 345, false},
-    {5400, 2952, 2955, 345, false}, {1230, 3480, 7125, 1035, true},
-};
-
-struct LabelLayout
-{
-    int index;
-    const char *caption;
-    int left, top;
-};
-
-// In the order of the boxes they stand before: the label numbers do not follow the boxes.
-const LabelLayout kLabels[8] = {
-    {0, "指令格式：", 240, 232},  {7, "所属类别：", 6270, 232}, {1, "指令名称：", 240, 760},
-    {2, "指令功能：", 240, 1206}, {3, "操作内容：", 240, 2506}, {4, "字节数：", 420, 3034},
-    {5, "周期数：", 4590, 3034},  {6, "使用说明：", 240, 3480},
+// Box i shows field MainFields::kByBox[i]; boxes 3 and 7 are multi-line.
+const DetailPanel::Layout kDetails = {
+    {{1230, 150, 4875, 345, false, kBlue, false},
+     {7200, 150, 1155, 345, false, kBlue, false},
+     {1230, 678, 7125, 345, false, kBlue, false},
+     {1230, 1206, 7125, 1035, true, kBlue, false},
+     {1230, 2424, 7125, 345, false, kBlue, false},
+     {1230, 2952, 2955, 345, false, kBlue, false},
+     {5400, 2952, 2955, 345, false, kBlue, false},
+     {1230, 3480, 7125, 1035, true, kBlue, false}},
+    // In the order of the boxes they stand before: the label numbers do not follow the boxes.
+    {{0, "指令格式：", 240, 232},
+     {7, "所属类别：", 6270, 232},
+     {1, "指令名称：", 240, 760},
+     {2, "指令功能：", 240, 1206},
+     {3, "操作内容：", 240, 2506},
+     {4, "字节数：", 420, 3034},
+     {5, "周期数：", 4590, 3034},
+     {6, "使用说明：", 240, 3480}},
+    false,
 };
 
 struct ButtonLayout
@@ -58,36 +52,23 @@ struct ButtonLayout
 
 const ButtonLayout kButtons[3] = {{"增  加(&A)", 3960}, {"删  除(&D)", 5520}, {"返  回(&R)", 7080}};
 
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmAddCmd::frmAddCmd()
     : Form("frmAddCmd", Frame::FixedTool, 8460, 5220, QStringLiteral("新增指令窗口(ESC可直接返回)"))
 {
+    createRecordView();
     createBoxesAndLabels();
     createButtons();
-    createRecordView();
     setFocusOrder();
     connectHandlers();
 }
 
 void frmAddCmd::createBoxesAndLabels()
 {
-    for (int i = 0; i < 8; ++i) {
-        const LabelLayout &l = kLabels[i];
-        m_lblOperator[l.index] = Controls::label(this, Controls::indexed("lblOperator", l.index),
-                                                 QString::fromUtf8(l.caption), l.left, l.top);
-        const BoxLayout &b = kBoxes[i];
-        const QString name = Controls::indexed("txtOperator", i);
-        QWidget *box = Controls::textBox(this, name, b.left, b.top, b.width, b.height, b.multiLine);
-        box->setFont(Controls::song());
-        Controls::setTextColor(box, kBlue);
-        m_txtOperator[i] = box;
-    }
+    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::Usable);
+    for (int i = 0; i < 8; ++i)
+        m_txtOperator[i] = m_details->box(i);
 }
 
 void frmAddCmd::createButtons()
@@ -101,6 +82,7 @@ void frmAddCmd::createButtons()
         m_command[i]->setAutoDefault(true);
     }
     Controls::setCancelButton(this, m_command[2]);
+    m_details->setAfterLast(m_command[0]);
 }
 
 void frmAddCmd::createRecordView()
@@ -112,8 +94,6 @@ void frmAddCmd::createRecordView()
     m_data->setDisplayNames(MainFields::displayNames());
     m_data->setNavigationBarVisible(true);
     Controls::place(m_data, 60, 4680, 3795, 405);
-    for (int i = 0; i < 8; ++i)
-        m_data->bind(m_txtOperator[i], QString::fromLatin1(MainFields::kByBox[i]));
 }
 
 void frmAddCmd::setFocusOrder()
@@ -131,21 +111,6 @@ void frmAddCmd::setFocusOrder()
 void frmAddCmd::connectHandlers()
 {
     connect(m_data, &BoundRecordView::repositioned, this, &frmAddCmd::showRecordCount);
-    for (int i = 0; i < 8; ++i) {
-        Events::on(m_txtOperator[i], QEvent::KeyPress, [this, i](QEvent *e) {
-            if (isEnter(static_cast<QKeyEvent *>(e)))
-                onEnter(i);
-        });
-        Events::on(m_txtOperator[i], QEvent::FocusIn, [this, i](QEvent *e) {
-            // A context menu borrows the focus for a moment; the box has not been left.
-            if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-                onFocusIn(i);
-        });
-    }
-    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *e) {
-        if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-            onCategoryFocusOut();
-    });
     connect(m_command[0], &QPushButton::clicked, this, &frmAddCmd::add);
     connect(m_command[1], &QPushButton::clicked, this, &frmAddCmd::deleteRecord);
     connect(m_command[2], &QPushButton::clicked, this, &frmAddCmd::returnToMain);
@@ -153,7 +118,7 @@ void frmAddCmd::connectHandlers()
 
 QLineEdit *frmAddCmd::categoryField() const
 {
-    return static_cast<QLineEdit *>(m_txtOperator[1]);
+    return m_details->categoryField();
 }
 
 void frmAddCmd::loadSteps()
@@ -175,45 +140,9 @@ bool frmAddCmd::queryUnload()
     return m_data->canLeaveRecord();
 }
 
-void frmAddCmd::unloadSteps()
-{
-    m_unloading = true;
-}
-
 void frmAddCmd::showRecordCount()
 {
     m_data->setCaption(QStringLiteral("共 %1条记录").arg(m_data->recordCount()));
-}
-
-void frmAddCmd::onEnter(int box)
-{
-    // The key is not consumed: after the focus has moved on, the box still takes
-    // the Enter, so a multi-line box gets its line break.
-    if (box == 7)
-        m_command[0]->setFocus();
-    else
-        m_txtOperator[box + 1]->setFocus();
-}
-
-void frmAddCmd::onFocusIn(int box)
-{
-    if (m_unloading)
-        return;
-    if (box == 1 && !blnTypeListOpen) {
-        FillCategoryList();
-        // Showing the list took the activation; the category field gets it back.
-        activate();
-    } else if (box != 1 && blnTypeListOpen && Forms::isLoaded("frmDispType")) {
-        Forms::frmDispType()->unload();
-    }
-    Controls::selectToEnd(m_txtOperator[box]);
-}
-
-void frmAddCmd::onCategoryFocusOut()
-{
-    if (m_unloading)
-        return;
-    ResolveCategoryCode(categoryField());
 }
 
 void frmAddCmd::add()

@@ -3,6 +3,7 @@
 #include "ui/common/Form.h"
 
 class BoundRecordView;
+class DetailPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,6 @@ protected:
     void loadSteps() override;
     void activationSteps() override;
     bool queryUnload() override;
-    void unloadSteps() override;
 
 private:
     void createBoxesAndLabels();
@@ -38,18 +38,12 @@ private:
     void connectHandlers();
 
     void showRecordCount();
-    void onEnter(int box);
-    void onFocusIn(int box);
-    void onCategoryFocusOut();
     void add();
     void deleteRecord();
     void returnToMain();
 
     BoundRecordView *m_data = nullptr;
     QWidget *m_txtOperator[8] = {};
-    QLabel *m_lblOperator[8] = {};
+    DetailPanel *m_details = nullptr;
     QPushButton *m_command[3] = {};
-    // Set once the unload has begun: the focus leaving a box while the window
-    // goes away is no edit of the user's and must not reach the list window.
-    bool m_unloading = false;
 };

@@ -7,8 +7,7 @@
 #include "ui/common/Controls.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Events.h"
-#include "ui/editing/CategoryList.h"
-#include "ui/editing/frmDispType.h"
+#include "ui/editing/DetailPanel.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -28,31 +27,29 @@ namespace {
 
 const QString kCaption = QStringLiteral("查询结果(ESC键可直接返回)");
 
-struct BoxLayout
-{
-    int left, top, width, height;
-    bool multiLine;
-    QColor color;
+const QColor kBlack(0, 0, 0);
+
+// Box i shows field MainFields::kByBox[i]: format, category, name, function,
+// operation, bytes, cycles, usage. The category field keeps the window's font.
+const DetailPanel::Layout kDetails = {
+    {{1230, 60, 4875, 345, false, QColor(0, 0, 255), false},
+     {7200, 60, 1155, 345, false, kBlack, true},
+     {1230, 432, 7125, 345, false, QColor(255, 0, 0), false},
+     {1230, 804, 7125, 1035, true, QColor(0, 128, 0), false},
+     {1230, 1866, 7125, 345, false, kBlack, false},
+     {1230, 2238, 2955, 345, false, kBlack, false},
+     {5400, 2238, 2955, 345, false, kBlack, false},
+     {1230, 2610, 7125, 825, true, kBlack, false}},
+    {{0, "指令格式：", 240, 142},
+     {7, "所属类别：", 6270, 142},
+     {1, "指令名称：", 240, 525},
+     {2, "指令功能：", 240, 810},
+     {3, "操作内容：", 240, 1935},
+     {4, "字节数：", 420, 2320},
+     {5, "周期数：", 4590, 2320},
+     {6, "使用说明：", 240, 2610}},
+    true, // opaque labels
 };
-
-// Indexed as the boxes: format, category, name, function, operation, bytes, cycles, usage.
-const BoxLayout kBoxes[8] = {
-    {1230, 60, 4875, 345, false, QColor(0, 0, 255)},    {7200, 60, 1155, 345, false, QColor(0, 0, 0)},
-    {1230, 432, 7125, 345, false, QColor(255, 0, 0)},   {1230, 804, 7125, 1035, true, QColor(0, 128, 0)},
-    {1230, 1866, 7125, 345, false, QColor(0, 0, 0)},    {1230, 2238, 2955, 345, false, QColor(0, 0, 0)},
-    {5400, 2238, 2955, 345, false, QColor(0, 0, 0)},    {1230, 2610, 7125, 825, true, QColor(0, 0, 0)}};
-
-struct LabelLayout
-{
-    int index;
-    const char *caption;
-    int left, top;
-};
-
-const LabelLayout kLabels[8] = {
-    {0, "指令格式：", 240, 142}, {7, "所属类别：", 6270, 142}, {1, "指令名称：", 240, 525},
-    {2, "指令功能：", 240, 810}, {3, "操作内容：", 240, 1935}, {4, "字节数：", 420, 2320},
-    {5, "周期数：", 4590, 2320}, {6, "使用说明：", 240, 2610}};
 
 } // namespace
 
@@ -83,37 +80,14 @@ frmSeek::frmSeek()
 
 void frmSeek::createDetailBoxes()
 {
+    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::ReferenceOnly);
     for (int i = 0; i < 8; ++i) {
-        const BoxLayout &b = kBoxes[i];
-        const QString name = Controls::indexed("txtOperator", i);
-        QWidget *box = Controls::textBox(this, name, b.left, b.top, b.width, b.height, b.multiLine);
-        if (i != 1) // the category field keeps the window's default font
-            box->setFont(Controls::song());
-        Controls::setTextColor(box, b.color);
-        m_txtOperator[i] = box;
-        m_data->bind(box, MainFields::kByBox[i]);
-        m_data->setLocked(box, true);
-        Events::on(box, QEvent::KeyPress, [this, i](QEvent *e) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                onEnter(i);
-        });
-        Events::on(box, QEvent::FocusIn, [this, i](QEvent *e) {
-            // A context menu borrows the focus for a moment; the box has not been left.
-            if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-                onBoxFocused(i);
-        });
+        m_txtOperator[i] = m_details->box(i);
+        m_data->setLocked(m_txtOperator[i], true);
     }
-    Events::on(m_txtOperator[1], QEvent::FocusOut, [this](QEvent *e) {
-        if (static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-            onCategoryLeft();
-    });
-    for (const LabelLayout &l : kLabels) {
-        QLabel *label = Controls::label(this, Controls::indexed("lblOperator", l.index),
-                                        QString::fromUtf8(l.caption), l.left, l.top);
-        label->setAutoFillBackground(true); // opaque
-        m_lblOperator[l.index] = label;
-    }
+    // The list stands open for reference only while the boxes are unlocked: its
+    // double-click writes into the add-instruction window, not here.
+    m_details->setEditing([this] { return isEditMode(); });
 }
 
 void frmSeek::createGridAndButton()
@@ -121,6 +95,8 @@ void frmSeek::createGridAndButton()
     m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180, 1230,
                                  945, 480);
     m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
+    // Enter on the focused button presses it, as Space does.
+    m_command->setAutoDefault(true);
     Controls::setCancelButton(this, m_command);
     connect(m_command, &QPushButton::clicked, this, [this] { unload(); });
 
@@ -139,6 +115,7 @@ void frmSeek::createGridAndButton()
     QPalette p = m_grid->palette();
     p.setColor(QPalette::Text, QColor(0, 0, 255));
     m_grid->setPalette(p);
+    m_details->setAfterLast(m_grid);
     const int line = QFontMetrics(font).height() + 4;
     m_grid->verticalHeader()->setDefaultSectionSize(line);
     m_grid->horizontalHeader()->setFixedHeight(line + 2);
@@ -170,15 +147,6 @@ void frmSeek::activationSteps()
     setWindowTitle(countCaption(m_data->recordCount()));
 }
 
-void frmSeek::onEnter(int box)
-{
-    // The box keeps the key afterwards: an unlocked multi-line box takes the line break.
-    if (box == 7)
-        m_grid->setFocus(Qt::TabFocusReason);
-    else
-        m_txtOperator[box + 1]->setFocus(Qt::TabFocusReason);
-}
-
 bool frmSeek::isEditMode() const
 {
     return !m_data->isLocked(m_txtOperator[0]);
@@ -200,26 +168,6 @@ void frmSeek::switchEditMode()
         setWindowTitle(strSavedCaption);
     }
     m_txtOperator[0]->setFocus(Qt::OtherFocusReason);
-}
-
-void frmSeek::onBoxFocused(int box)
-{
-    if (box == 1 && !blnTypeListOpen && isEditMode()) {
-        // The list stands open for reference only: its double-click writes into
-        // the add-instruction window, not here.
-        FillCategoryList();
-        Forms::frmDispType()->List1()->setEnabled(false);
-        activate();
-    } else if (box != 1 && blnTypeListOpen) {
-        Forms::frmDispType()->unload();
-    }
-    Controls::selectToEnd(m_txtOperator[box]);
-}
-
-void frmSeek::onCategoryLeft()
-{
-    if (isEditMode())
-        ResolveCategoryCode(static_cast<QLineEdit *>(m_txtOperator[1]));
 }
 
 bool frmSeek::queryUnload()

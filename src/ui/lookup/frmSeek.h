@@ -3,6 +3,7 @@
 #include "ui/common/Form.h"
 
 class BoundRecordView;
+class DetailPanel;
 class DataGrid;
 class QLabel;
 class QLineEdit;
@@ -38,15 +39,12 @@ private:
     void createDetailBoxes();
     void createGridAndButton();
     void setFocusOrder();
-    void onEnter(int box);
     void switchEditMode();
-    void onBoxFocused(int box);
-    void onCategoryLeft();
 
     BoundRecordView *m_data;
     DataGrid *m_grid = nullptr;
+    DetailPanel *m_details = nullptr;
     QWidget *m_txtOperator[8] = {};
-    QLabel *m_lblOperator[8] = {};
     QPushButton *m_command = nullptr;
     QString strSavedCaption; // the caption when the edit mode was entered
 };
