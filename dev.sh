@@ -4,6 +4,8 @@
 #   ./dev.sh test    install what is missing, build, run the whole test suite headless
 #   ./dev.sh bench   build and run the benchmarks (never part of the test gate)
 #   ./dev.sh package build the portable archive and the Debian package into build/packages/
+#   ./dev.sh fuzz [seconds]  fuzz the Like matcher under the sanitizers (default 600 s)
+#   ./dev.sh sanitize-configure  configure that sanitizer build (.ci/run builds and tests it)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,6 +25,9 @@ PACKAGES=(
   # Packages and their tests: the .deb's library dependencies (dpkg-shlibdeps
   # and file), the desktop entry's validator, a reader for installed databases.
   dpkg-dev file desktop-file-utils sqlite3
+  # The sanitizer build of .ci/run and the fuzz target: clang 14 with its
+  # sanitizer and libFuzzer runtimes.
+  clang libclang-rt-14-dev
 )
 
 # Only ./dev.sh bench needs these: an X server without a screen and a window
@@ -51,6 +56,14 @@ build() {
   cmake --build build --parallel "$(nproc)"
 }
 
+# The sanitizer build, shared by .ci/run and the fuzz command:
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz target.
+SANITIZE_DIR=${VELTRANE_SANITIZE_DIR:-build-asan}
+sanitize_configure() {
+  cmake -S . -B "$SANITIZE_DIR" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELTRANE_SANITIZE=ON -DVELTRANE_FUZZ=ON >/dev/null
+}
+
 case "${1:-}" in
   run)
     install_missing "${PACKAGES[@]}"
@@ -77,8 +90,23 @@ case "${1:-}" in
     cpack --config build/CPackConfig.cmake -B build/packages -G "TGZ;DEB"
     ls -l build/packages/*.tar.gz build/packages/*.deb
     ;;
+  fuzz)
+    # New inputs collect in $SANITIZE_DIR/fuzz-corpus, failing ones in
+    # $SANITIZE_DIR/fuzz-artifacts; fuzz/corpus holds the seeds.
+    install_missing "${PACKAGES[@]}"
+    sanitize_configure
+    cmake --build "$SANITIZE_DIR" --parallel "$(nproc)" --target fuzz_jetlike
+    mkdir -p "$SANITIZE_DIR/fuzz-corpus" "$SANITIZE_DIR/fuzz-artifacts"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$SANITIZE_DIR/fuzz_jetlike" -max_total_time="${2:-600}" -timeout=10 -rss_limit_mb=4096 \
+      -dict=fuzz/jetlike.dict -artifact_prefix="$SANITIZE_DIR/fuzz-artifacts/" \
+      -print_final_stats=1 "$SANITIZE_DIR/fuzz-corpus" fuzz/corpus
+    ;;
+  sanitize-configure)
+    sanitize_configure
+    ;;
   *)
-    echo "usage: $0 run|test|bench|package" >&2
+    echo "usage: $0 run|test|bench|package|fuzz [seconds]" >&2
     exit 2
     ;;
 esac
