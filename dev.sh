@@ -60,7 +60,9 @@ build() {
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz target.
 SANITIZE_DIR=${VELTRANE_SANITIZE_DIR:-build-asan}
 sanitize_configure() {
+  # Light optimisation and line tables only: a quicker build, stack traces with lines.
   cmake -S . -B "$SANITIZE_DIR" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DVELTRANE_SANITIZE=ON -DVELTRANE_FUZZ=ON >/dev/null
 }
 
