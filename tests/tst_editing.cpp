@@ -253,6 +253,7 @@ private slots:
     void refusedNumberKeepsTheWindowAndEveryText_data();
     void refusedNumberKeepsTheWindowAndEveryText();
     void anotherProgramCannotWriteWhileTheWindowIsOpen();
+    void missingCodeTableIsOneMessageAndTheProgramEnds();
 };
 
 void TestEditing::controlsStandAsDesigned()
@@ -1021,6 +1022,37 @@ void TestEditing::anotherProgramCannotWriteWhileTheWindowIsOpen()
     QCOMPARE(probe("write", fx.path()), 0);
     QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0), QStringLiteral("改过的名称"));
     QVERIFY(fx.messages.isEmpty());
+}
+
+// A failure met by every focus change around the category field is told once
+// per user action, and never keeps the user from closing every window.
+void TestEditing::missingCodeTableIsOneMessageAndTheProgramEnds()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    fx.exec("DROP TABLE CommandType");
+    Forms::frmMain()->showForm();
+    OPEN_ADD_WINDOW();
+    QTest::keyClick(box(0), Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), box(1));
+    QTRY_VERIFY(add()->isActiveWindow());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("CommandType")), qPrintable(fx.messages[0]));
+    // The activation coming back to the field brings no further message.
+    Forms::frmMain()->windowHandle()->requestActivate();
+    QTRY_VERIFY(Forms::frmMain()->isActiveWindow());
+    add()->windowHandle()->requestActivate();
+    QTRY_VERIFY(add()->isActiveWindow());
+    QCOMPARE(fx.messages.size(), 1);
+    // Esc closes the add window, Esc the main window: the program ends.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!Forms::isLoaded<frmAddCmd>());
+    QTRY_VERIFY(Forms::frmMain()->isActiveWindow());
+    QTest::keyClick(Forms::frmMain(), Qt::Key_Escape);
+    if (Forms::isLoaded<frmDispType>())
+        Forms::frmDispType()->close();
+    QTRY_COMPARE(fx.quitRequests, 1);
+    QCOMPARE(fx.messages.size(), 1);
 }
 
 QTEST_MAIN(TestEditing)

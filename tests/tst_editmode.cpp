@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -85,6 +86,8 @@ private slots:
     void noRecordMeansNoTyping();
     void contextMenuLeavesTheSelectionAlone();
     void returnFromAMessageIsNoActivation();
+    void heldFileIsReportedOncePerAction();
+    void gridShowsAWrittenBackEdit();
 };
 
 void TestEditMode::doubleClickOnBackgroundSwitchesTheMode()
@@ -355,6 +358,60 @@ void TestEditMode::returnFromAMessageIsNoActivation()
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QTRY_COMPARE(seek->windowTitle(), countCaption(2));
     QCOMPARE(fx.messages.size(), 1);
+}
+
+// The focus on the category field meets a held file several times over: the
+// list window reading its codes, the list's first record, the lookup of the code
+// when the field loses the focus to the list. The user hears of it once.
+void TestEditMode::heldFileIsReportedOncePerAction()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    QVERIFY(unlocked(seek, 1));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    seek->txtOperator(1)->setFocus();
+    QTRY_VERIFY(seek->isActiveWindow());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
+    QVERIFY(Forms::isLoaded<frmDispType>());
+    QCOMPARE(Forms::frmDispType()->List1()->count(), 0);
+    // The list's view still owes its codes; the add window it was placed by holds nothing.
+    QVERIFY(Forms::frmDispType()->Data1()->owesOpen());
+    QVERIFY(Forms::frmAddCmd()->Data1()->owesOpen());
+
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    // The next focus on the field, the file free again, lists every code.
+    focusBox(seek, 2);
+    QVERIFY(!Forms::isLoaded<frmDispType>());
+    focusBox(seek, 1);
+    QCOMPARE(Forms::frmDispType()->List1()->count(), 6);
+    QCOMPARE(fx.messages.size(), 1);
+}
+
+// Grid and boxes read the same records: an edit written back from the boxes
+// shows in the grid's row at once.
+void TestEditMode::gridShowsAWrittenBackEdit()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    static_cast<QLineEdit *>(seek->txtOperator(2))->setText(QStringLiteral("新的名称"));
+    DataGrid *grid = seek->DBGrid1();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("新的名称"));
+    QCOMPARE(fx.count("NAME='新的名称'"), 1);
+    QVERIFY(fx.messages.isEmpty());
 }
 
 QTEST_MAIN(TestEditMode)

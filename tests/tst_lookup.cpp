@@ -97,6 +97,9 @@ private slots:
     void resultsWindowReturnsAndDestroysItself();
     void programEndsWhenNoWindowIsVisible();
     void placeBesideMainAndDatabasePath();
+    void minimisedResultsWindowComesBack();
+    void enterOnAFocusedButtonPressesIt();
+    void activationRequestBelongsToItsWindow();
 };
 
 void TestLookup::startsWithTheMainWindowAloneAndNoDatabaseOpen()
@@ -583,6 +586,69 @@ void TestLookup::placeBesideMainAndDatabasePath()
     QCOMPARE(seek->frameGeometry().topLeft(), QPoint(124, 80));
     QCOMPARE(seek->Left(), float(124 * 15));
     QVERIFY(!seek->isVisible());
+}
+
+// The window manager can minimise the results window, though it asks for no
+// such button; it has no taskbar entry to come back from.
+void TestLookup::minimisedResultsWindowComesBack()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek);
+    seek->showMinimized();
+    QVERIFY(seek->isMinimized());
+    QTest::mouseClick(main->optByte(1), Qt::LeftButton);
+    QVERIFY(!seek->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(fx.count("BYTE_NUMBER=2")));
+    // With the main window gone, a minimised results window would leave the
+    // program running out of reach: it comes back instead.
+    seek->showMinimized();
+    main->close();
+    QTRY_VERIFY(!seek->isMinimized());
+    QVERIFY(seek->isVisible());
+    QCOMPARE(fx.quitRequests, 0);
+    seek->unload();
+    QTRY_COMPARE(fx.quitRequests, 1);
+}
+
+void TestLookup::enterOnAFocusedButtonPressesIt()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    main->Command1(2)->setFocus();
+    QTest::keyClick(main->Command1(2), Qt::Key_Return);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    QCOMPARE(seek->Data1()->recordCount(), fx.count());
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    seek->Command1()->setFocus();
+    QTest::keyClick(seek->Command1(), Qt::Key_Enter);
+    QVERIFY(!seekIfLoaded());
+    QVERIFY(Forms::isLoaded<frmMain>());
+}
+
+// Asking an active window for the activation yields no activation event; the
+// request must not swallow the next activation of another window.
+void TestLookup::activationRequestBelongsToItsWindow()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    main->windowHandle()->requestActivate();
+    QTRY_VERIFY(main->isActiveWindow());
+    main->activate(); // already active
+    seek->setWindowTitle(QStringLiteral("x"));
+    seek->windowHandle()->requestActivate(); // the user clicks the results window
+    QTRY_VERIFY(seek->isActiveWindow());
+    QCOMPARE(seek->windowTitle(), countCaption(2));
 }
 
 QTEST_MAIN(TestLookup)

@@ -44,6 +44,24 @@ struct RecordSet::Stmt
 
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
 
+void RecordSet::noteError(int code)
+{
+    m_error = Database::instance().describeError(code);
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        m_fileFailed = true;
+        break;
+    default:
+        break;
+    }
+}
+
 bool RecordSet::hasConnection()
 {
     if (Database::instance().isOpen())
@@ -60,7 +78,7 @@ bool RecordSet::prepare(const QString &sql, Stmt *st)
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st->s, nullptr);
     if (rc != SQLITE_OK)
-        m_error = db.describeError(rc);
+        noteError(rc);
     return rc == SQLITE_OK;
 }
 
@@ -71,7 +89,7 @@ bool RecordSet::execute(const QString &sql)
     Database &db = Database::instance();
     const int rc = sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        m_error = db.describeError(rc);
+        noteError(rc);
     return rc == SQLITE_OK;
 }
 
@@ -194,7 +212,7 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
         texts->push_back(std::move(record));
     }
     if (rc != SQLITE_DONE) {
-        m_error = db.describeError(rc);
+        noteError(rc);
         return false;
     }
     return true;
@@ -203,9 +221,11 @@ bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
 bool RecordSet::refresh()
 {
     m_error.clear();
-    m_failedToConnect = !ensureOpen();
-    if (m_failedToConnect)
+    m_fileFailed = false;
+    if (!ensureOpen()) {
+        m_fileFailed = true;
         return false;
+    }
     QString table;
     const QString sql = selectSql(&table);
     std::vector<qint64> rowids;
@@ -400,7 +420,7 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
     if (rc == SQLITE_READONLY_DBMOVED)
         return refuseAsGone(db.describeError(rc));
     if (rc != SQLITE_DONE) {
-        m_error = db.describeError(rc);
+        noteError(rc);
         return false;
     }
     if (sqlite3_changes(db.handle()) == 0)
@@ -459,7 +479,7 @@ bool RecordSet::findFirst(const QString &criteria)
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
         hits.insert(sqlite3_column_int64(st.s, 0));
     if (rc != SQLITE_DONE) {
-        m_error = db.describeError(rc);
+        noteError(rc);
         return false;
     }
     for (int row = 0; row < recordCount(); ++row)

@@ -84,8 +84,9 @@ public:
     bool findFirst(const QString &criteria);
 
     QString errorMessage() const { return m_error; }
-    // The last refresh failed before reading: the file could not be opened or held.
-    bool failedToConnect() const { return m_failedToConnect; }
+    // The last failure was the file's (missing, held by another program,
+    // damaged, unreadable) rather than the statement's.
+    bool failedOnFile() const { return m_fileFailed; }
 
 signals:
     void repositioned();
@@ -98,6 +99,7 @@ private:
     struct Stmt;
     // Each sets m_error when it fails; none runs without the program's connection.
     bool hasConnection();
+    void noteError(int sqliteCode);
     bool prepare(const QString &sql, Stmt *st);
     bool execute(const QString &sql); // a statement that returns no rows
     bool refuseAsGone(const QString &why);
@@ -118,7 +120,7 @@ private:
     bool m_open = false;
     QString m_table;
     QString m_error;
-    bool m_failedToConnect = false;
+    bool m_fileFailed = false;
 
     // Each record is one array of UTF-8 bytes holding all its fields, cut by
     // offsets: far less memory and allocation than one string per field.

@@ -181,7 +181,8 @@ bool BoundRecordView::hasPendingEdits() const
 
 bool BoundRecordView::fail(const QString &message)
 {
-    Messages::warn(window(), message);
+    m_toldFailure = message;
+    Messages::warn(m_reportTo ? m_reportTo.data() : window(), message);
     return false;
 }
 
@@ -222,7 +223,7 @@ bool BoundRecordView::writeBack()
 }
 
 namespace {
-// The file that could not be opened, and in which user action.
+// The file that failed to be read, and in which user action.
 QString g_unopenedPath;
 int g_unopenedInAction = -1;
 } // namespace
@@ -233,10 +234,15 @@ bool BoundRecordView::ensureOpen()
         return true;
     if (g_unopenedInAction == Messages::currentAction() && g_unopenedPath == m_set.databasePath())
         return false; // already noted for this action
-    return refresh();
+    return read(true);
 }
 
 bool BoundRecordView::refresh()
+{
+    return read(false);
+}
+
+bool BoundRecordView::read(bool implicit)
 {
     if (!writeBack())
         return false;
@@ -244,13 +250,16 @@ bool BoundRecordView::refresh()
         // A view that has never shown its records still owes the read: the next
         // show, move, add or delete tries again (the file may be free by then).
         m_owesOpen = !m_set.isOpen();
-        if (m_set.failedToConnect()) {
+        if (m_set.failedOnFile()) {
             g_unopenedPath = m_set.databasePath();
             g_unopenedInAction = Messages::currentAction();
         }
+        if (implicit && m_set.errorMessage() == m_toldFailure)
+            return false;
         return fail(m_set.errorMessage());
     }
     m_owesOpen = false;
+    m_toldFailure.clear();
     return true;
 }
 

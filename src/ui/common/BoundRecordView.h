@@ -3,6 +3,7 @@
 #include "data/RecordSet.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -31,6 +32,10 @@ public:
     void setExclusive(bool exclusive) { m_set.setExclusive(exclusive); }
     // Names shown to the user for fields, in messages about refused writes.
     void setDisplayNames(const QHash<QString, QString> &names) { m_displayNames = names; }
+
+    // The window the user is working in when this view fails, where it is not
+    // the view's own (a list standing beside the window it serves).
+    void setReportTo(QWidget *window) { m_reportTo = window; }
 
     void setNavigationBarVisible(bool visible);
     void setCaption(const QString &caption);
@@ -96,6 +101,9 @@ private:
     void fillBoxes();
     void updateReadOnly(Binding &b);
     bool fail(const QString &message);
+    // A read the user did not ask for in so many words: a failure already told
+    // since the view last read its records is not told again.
+    bool read(bool implicit);
     // Opens the view if it owes its read, writes the record back, then moves.
     bool step(void (RecordSet::*move)());
     void warnIfWriteProtected(const Binding &b, QEvent *event);
@@ -106,6 +114,8 @@ private:
     QHash<QString, QString> m_displayNames;
     bool m_toldWriteProtected = false;
     bool m_owesOpen = true;
+    QString m_toldFailure;
+    QPointer<QWidget> m_reportTo;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

@@ -15,6 +15,7 @@ void FillCategoryList()
 {
     QWidget *opener = QApplication::activeWindow();
     frmDispType *list = Forms::frmDispType();
+    list->Data1()->setReportTo(opener);
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();
@@ -35,6 +36,7 @@ void FillCategoryList()
 void ResolveCategoryCode(QLineEdit *field)
 {
     BoundRecordView *data = Forms::frmDispType()->Data1();
+    data->setReportTo(field->window());
     data->moveFirst();
     // The code is user text: quoted with its apostrophes doubled, it can only
     // ever be compared, never change the criterion.

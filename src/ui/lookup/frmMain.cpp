@@ -73,9 +73,12 @@ void frmMain::createButtonsAndSearch()
                                  QStringLiteral("退  出  系  统(&X)"),
                                  QStringLiteral("浏  览  全  部(&B)")};
     const int tops[3] = {90, 630, 1440};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         m_command[i] = Controls::button(this, Controls::indexed("Command1", i), captions[i], 5910,
                                         tops[i], 2235, 465);
+        // Enter on the focused button presses it, as Space does.
+        m_command[i]->setAutoDefault(true);
+    }
     Controls::setCancelButton(this, m_command[1]);
     connect(m_command[0], &QPushButton::clicked, this, [] { Forms::frmAddCmd()->showForm(); });
     connect(m_command[1], &QPushButton::clicked, this, [this] { unload(); });
