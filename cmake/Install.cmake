@@ -146,5 +146,5 @@ set_tests_properties(package_build PROPERTIES FIXTURES_SETUP veltrane_packages)
 set_tests_properties(package_archive package_deb_contents package_deb_lifecycle PROPERTIES
   FIXTURES_REQUIRED veltrane_packages)
 set_tests_properties(package_deb_lifecycle PROPERTIES SKIP_RETURN_CODE 77)
-set_tests_properties(install_prefix package_build package_archive package_deb_contents
-  package_deb_lifecycle PROPERTIES TIMEOUT 600 LABELS install)
+set_tests_properties(desktop_entry install_prefix package_build package_archive
+  package_deb_contents package_deb_lifecycle PROPERTIES TIMEOUT 600 LABELS install)
