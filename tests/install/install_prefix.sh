@@ -49,4 +49,4 @@ DESTDIR=$WORK/stage cmake --install "$BUILD" --prefix /opt/veltrane-staged >"$WO
 [ -x "$WORK/stage/opt/veltrane-staged/lib/veltrane/veltrane" ] || fail "DESTDIR: no program"
 check_database "$WORK/stage/opt/veltrane-staged/lib/veltrane/Main.mdb"
 [ ! -e /opt/veltrane-staged ] || fail "DESTDIR: files went to /opt/veltrane-staged"
-note "DESTDIR respected"
+note "DESTDIR honoured"
