@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/JetLike.h"
+#include "data/Statement.h"
 
 #include <QHash>
 #include <QSet>
@@ -36,12 +37,6 @@ bool isIdentifier(const QString &s)
 
 } // namespace
 
-struct RecordSet::Stmt
-{
-    sqlite3_stmt *s = nullptr;
-    ~Stmt() { sqlite3_finalize(s); }
-};
-
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
 
 void RecordSet::noteError(int code)
@@ -70,27 +65,26 @@ bool RecordSet::hasConnection()
     return false;
 }
 
-bool RecordSet::prepare(const QString &sql, Stmt *st)
+bool RecordSet::prepared(const Statement &st)
 {
-    if (!hasConnection())
-        return false;
-    Database &db = Database::instance();
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st->s, nullptr);
-    if (rc != SQLITE_OK)
-        noteError(rc);
-    return rc == SQLITE_OK;
+    if (st.isPrepared())
+        return true;
+    noteError(st.code());
+    return false;
 }
 
 bool RecordSet::execute(const QString &sql)
 {
     if (!hasConnection())
         return false;
-    Database &db = Database::instance();
-    const int rc = sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        noteError(rc);
-    return rc == SQLITE_OK;
+    Statement st(Database::instance().handle(), sql.toUtf8());
+    if (!prepared(st))
+        return false;
+    if (!st.run()) {
+        noteError(st.code());
+        return false;
+    }
+    return true;
 }
 
 RecordSet::~RecordSet()
@@ -126,93 +120,113 @@ bool RecordSet::ensureOpen()
     return true;
 }
 
-// The source as SQL, with the row identity in front of the fields. A table name
-// and the catalogue's "SELECT * FROM <table> ..." texts are traced to their table.
-QString RecordSet::selectSql(QString *table) const
+// A table name is read with its row identity in front of its fields (in stored
+// order for a table-type view). Any other source is a query text, run exactly as
+// it stands; its records can be written back when the engine traces every
+// column to one table and one of them is that table's row identity.
+QString RecordSet::selectSql() const
 {
     const QString source = m_source.trimmed();
-    if (isIdentifier(source)) {
-        *table = source;
-        QString sql = QStringLiteral("SELECT rowid AS %1, * FROM \"%2\"").arg(kRowIdColumn, source);
-        if (m_kind == TableType)
-            sql += QStringLiteral(" ORDER BY rowid");
-        return sql;
-    }
-    static const QRegularExpression re(
-        QStringLiteral("^SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\b(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(source);
-    if (m.hasMatch()) {
-        *table = m.captured(1);
-        return QStringLiteral("SELECT \"%1\".rowid AS %2, * FROM \"%1\"%3")
-            .arg(m.captured(1), kRowIdColumn, m.captured(2));
-    }
-    table->clear();
-    return source;
+    if (!isIdentifier(source))
+        return source;
+    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM \"%2\"").arg(kRowIdColumn, source);
+    if (m_kind == TableType)
+        sql += QStringLiteral(" ORDER BY rowid");
+    return sql;
 }
 
-bool RecordSet::readRows(const QString &sql, std::vector<qint64> *rowids,
-                         std::vector<QByteArray> *texts, std::vector<quint32> *offsets,
-                         std::vector<quint32> *nulls, QStringList *fields, QList<bool> *numeric)
+RecordSet::Shape RecordSet::shapeOf(const Statement &st) const
 {
-    Database &db = Database::instance();
-    Stmt st;
-    if (!prepare(sql, &st))
+    Shape shape;
+    const int columns = st.columnCount();
+    if (columns > 0 && qstrcmp(st.columnName(0), kRowIdColumn) == 0) {
+        shape.rowidColumn = 0;
+        shape.firstField = 1;
+        shape.table = m_source.trimmed();
+    }
+    for (int c = shape.firstField; c < columns; ++c) {
+        shape.fields.append(QString::fromUtf8(st.columnName(c)));
+        const char *type = st.columnDeclType(c);
+        shape.numeric.append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
+                                      qstricmp(type, "REAL") == 0));
+    }
+    if (shape.rowidColumn >= 0)
+        return shape;
+    // A query: every column must come from one table, one of them its row identity.
+    sqlite3_stmt *raw = st.handle();
+    QByteArray table;
+    for (int c = 0; c < columns; ++c) {
+        const char *from = sqlite3_column_table_name(raw, c);
+        if (!from || (!table.isEmpty() && table != from))
+            return shape;
+        table = from;
+    }
+    for (int c = 0; c < columns && !table.isEmpty(); ++c) {
+        const char *type = nullptr;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(Database::instance().handle(),
+                                          sqlite3_column_database_name(raw, c), table.constData(),
+                                          sqlite3_column_origin_name(raw, c), &type, nullptr,
+                                          nullptr, &primaryKey, nullptr) == SQLITE_OK &&
+            primaryKey && type && qstricmp(type, "INTEGER") == 0) {
+            shape.rowidColumn = c;
+            shape.table = QString::fromUtf8(table);
+            break;
+        }
+    }
+    return shape;
+}
+
+bool RecordSet::readRows(const QString &sql, Rows *rows, Shape *shape)
+{
+    if (!hasConnection())
         return false;
-    int rc = SQLITE_OK;
-    const int columns = sqlite3_column_count(st.s);
-    const bool hasRowId = columns > 0 && qstrcmp(sqlite3_column_name(st.s, 0), kRowIdColumn) == 0;
-    const int first = hasRowId ? 1 : 0;
-    const int n = columns - first;
+    Statement st(Database::instance().handle(), sql.toUtf8());
+    if (!prepared(st))
+        return false;
+    *shape = shapeOf(st);
+    const int first = shape->firstField;
+    const int n = int(shape->fields.size());
     if (n > 32) {
         m_error = QStringLiteral("记录源的字段太多（最多 32 个）。");
         return false;
-    }
-    fields->clear();
-    numeric->clear();
-    for (int c = first; c < columns; ++c) {
-        fields->append(QString::fromUtf8(sqlite3_column_name(st.s, c)));
-        const char *type = sqlite3_column_decltype(st.s, c);
-        numeric->append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
-                                 qstricmp(type, "REAL") == 0));
     }
     // A record keeps its fields' UTF-8 bytes side by side in one array; a field
     // is decoded only when it is asked for. Reading a large result is then a
     // copy per record, and only the records on screen are ever decoded.
     const char *text[32];
     int bytes[32];
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        rowids->push_back(hasRowId ? sqlite3_column_int64(st.s, 0) : -1);
+    while (st.step()) {
+        rows->rowids.push_back(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1);
         quint32 nullMask = 0;
         qsizetype total = 0;
         for (int c = 0; c < n; ++c) {
             const int col = c + first;
-            if (sqlite3_column_type(st.s, col) == SQLITE_NULL) {
+            if (st.columnIsNull(col)) {
                 nullMask |= 1u << c;
                 text[c] = nullptr;
                 bytes[c] = 0;
                 continue;
             }
-            text[c] = reinterpret_cast<const char *>(sqlite3_column_text(st.s, col));
-            bytes[c] = sqlite3_column_bytes(st.s, col);
+            text[c] = st.columnUtf8(col, &bytes[c]);
             total += bytes[c];
         }
         QByteArray record(total, Qt::Uninitialized);
         char *const begin = record.data();
         char *out = begin;
         for (int c = 0; c < n; ++c) {
-            offsets->push_back(quint32(out - begin));
+            rows->offsets.push_back(quint32(out - begin));
             if (bytes[c] > 0) {
                 std::memcpy(out, text[c], size_t(bytes[c]));
                 out += bytes[c];
             }
         }
-        offsets->push_back(quint32(out - begin));
-        nulls->push_back(nullMask);
-        texts->push_back(std::move(record));
+        rows->offsets.push_back(quint32(out - begin));
+        rows->nulls.push_back(nullMask);
+        rows->texts.push_back(std::move(record));
     }
-    if (rc != SQLITE_DONE) {
-        noteError(rc);
+    if (!st.isDone()) {
+        noteError(st.code());
         return false;
     }
     return true;
@@ -226,23 +240,21 @@ bool RecordSet::refresh()
         m_fileFailed = true;
         return false;
     }
-    QString table;
-    const QString sql = selectSql(&table);
-    std::vector<qint64> rowids;
-    std::vector<QByteArray> texts;
-    std::vector<quint32> offsets, nulls;
-    QStringList fields;
-    QList<bool> numeric;
-    if (!readRows(sql, &rowids, &texts, &offsets, &nulls, &fields, &numeric))
+    Rows rows;
+    Shape shape;
+    if (!readRows(selectSql(), &rows, &shape))
         return false;
     emit aboutToReset();
-    m_table = table;
-    m_fields = fields;
-    m_numeric = numeric;
-    m_rowids.swap(rowids);
-    m_texts.swap(texts);
-    m_offsets.swap(offsets);
-    m_nulls.swap(nulls);
+    m_table = shape.rowidColumn >= 0 ? shape.table : QString();
+    m_rowidName = shape.rowidColumn == 0 && shape.firstField == 1
+                      ? QString::fromLatin1(kRowIdColumn)
+                      : shape.fields.value(shape.rowidColumn);
+    m_fields = shape.fields;
+    m_numeric = shape.numeric;
+    m_rowids.swap(rows.rowids);
+    m_texts.swap(rows.texts);
+    m_offsets.swap(rows.offsets);
+    m_nulls.swap(rows.nulls);
     m_open = true;
     m_gone.clear();
     m_current = m_rowids.empty() ? -1 : 0;
@@ -344,20 +356,36 @@ void RecordSet::moveTo(int row)
 
 bool RecordSet::rereadRow(int row)
 {
-    std::vector<qint64> rowids;
-    std::vector<QByteArray> texts;
-    std::vector<quint32> offsets, nulls;
-    QStringList fields;
-    QList<bool> numeric;
+    Rows rows;
+    Shape shape;
     const QString sql = QStringLiteral("SELECT rowid AS %1, * FROM \"%2\" WHERE rowid=%3")
                             .arg(kRowIdColumn, m_table)
                             .arg(m_rowids[row]);
-    if (!readRows(sql, &rowids, &texts, &offsets, &nulls, &fields, &numeric))
+    if (!readRows(sql, &rows, &shape))
         return false;
-    if (rowids.size() != 1 || fields != m_fields)
-        return true; // the record is gone or the source has other fields: keep what is shown
-    m_texts[row] = texts[0];
-    m_nulls[row] = nulls[0];
+    // A query names its fields itself; the table's own are found by name.
+    QList<int> from;
+    for (const QString &field : std::as_const(m_fields))
+        from.append(shape.fields.indexOf(field));
+    if (rows.rowids.size() != 1 || from.contains(-1)) {
+        m_error = QStringLiteral("这条记录已经不在数据库中，或者表的字段已经改变；请重新查询。");
+        return false;
+    }
+    // The record again, in the record set's field order.
+    const QByteArray &bytes = rows.texts[0];
+    QByteArray record;
+    std::vector<quint32> offsets;
+    quint32 nulls = 0;
+    for (int f = 0; f < m_fields.size(); ++f) {
+        const int g = from[f];
+        offsets.push_back(quint32(record.size()));
+        record.append(bytes.constData() + rows.offsets[g], rows.offsets[g + 1] - rows.offsets[g]);
+        if (rows.nulls[0] & (1u << g))
+            nulls |= 1u << f;
+    }
+    offsets.push_back(quint32(record.size()));
+    m_texts[row] = record;
+    m_nulls[row] = nulls;
     std::copy(offsets.begin(), offsets.end(),
               m_offsets.begin() + qsizetype(row) * (fieldCount() + 1));
     return true;
@@ -385,19 +413,16 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
         sql += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + m_fields[changes[i].field] +
                QStringLiteral("\"=?");
     sql += QStringLiteral(" WHERE rowid=?");
-    Stmt st;
-    if (!prepare(sql, &st))
+    Statement st(db.handle(), sql.toUtf8());
+    if (!prepared(st))
         return false;
-    int rc = SQLITE_OK;
-    std::vector<QByteArray> keep;
-    keep.reserve(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change &c = changes[i];
         const int param = int(i) + 1;
         const QString trimmed = c.text.trimmed();
         if (isNumericField(c.field)) {
             if (trimmed.isEmpty()) {
-                sqlite3_bind_null(st.s, param);
+                st.bindNull(param);
                 continue;
             }
             bool ok = false;
@@ -408,26 +433,27 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
                               .arg(name, c.text);
                 return false;
             }
-            sqlite3_bind_int64(st.s, param, n);
+            st.bindInt(param, n);
         } else {
-            keep.push_back(c.text.toUtf8());
-            sqlite3_bind_text(st.s, param, keep.back().constData(), int(keep.back().size()),
-                              SQLITE_STATIC);
+            st.bindText(param, c.text);
         }
     }
-    sqlite3_bind_int64(st.s, int(changes.size()) + 1, m_rowids[m_current]);
-    rc = sqlite3_step(st.s);
-    if (rc == SQLITE_READONLY_DBMOVED)
-        return refuseAsGone(db.describeError(rc));
-    if (rc != SQLITE_DONE) {
-        noteError(rc);
+    st.bindInt(int(changes.size()) + 1, m_rowids[m_current]);
+    st.run();
+    if (st.code() == SQLITE_READONLY_DBMOVED)
+        return refuseAsGone(db.describeError(st.code()));
+    if (!st.isDone()) {
+        noteError(st.code());
         return false;
     }
     if (sqlite3_changes(db.handle()) == 0)
         return refuseAsGone(
             QStringLiteral("这条记录已经被删除（可能是在另一个窗口中删除的），修改无法保存。"));
-    rereadRow(m_current);
+    // The write has landed; what the boxes show next is read back from the file.
+    const bool reread = rereadRow(m_current);
     emit rowChanged(m_current);
+    if (!reread)
+        m_error = QStringLiteral("修改已经保存，但重新读取这条记录时出错：") + m_error;
     return true;
 }
 
@@ -445,8 +471,11 @@ bool RecordSet::addNew()
     m_nulls.push_back(fieldCount() >= 32 ? ~0u : (1u << fieldCount()) - 1);
     m_offsets.insert(m_offsets.end(), size_t(fieldCount() + 1), 0);
     const int row = recordCount() - 1;
-    rereadRow(row);
+    // The defaults the table gave the new record; without them it shows empty.
+    const bool reread = rereadRow(row);
     emit rowAppended(row);
+    if (!reread)
+        m_error = QStringLiteral("新记录已经加入，但重新读取它时出错：") + m_error;
     return true;
 }
 
@@ -459,27 +488,31 @@ bool RecordSet::deleteCurrent()
         m_error = QStringLiteral("这个查询结果不能删除记录。");
         return false;
     }
-    return execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current]));
+    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current])))
+        return false;
+    if (sqlite3_changes(Database::instance().handle()) == 0) {
+        m_gone.insert(m_rowids[m_current]);
+        m_error = QStringLiteral("这条记录已经不在数据库中（可能是在另一个窗口中删除的）。");
+        return false;
+    }
+    return true;
 }
 
 bool RecordSet::findFirst(const QString &criteria)
 {
     m_error.clear();
-    if (!isUpdatable() || m_rowids.empty())
+    if (!isUpdatable() || m_rowids.empty() || !hasConnection())
         return false;
-    QString table;
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3")
-                            .arg(kRowIdColumn, selectSql(&table), criteria);
-    Database &db = Database::instance();
-    Stmt st;
-    if (!prepare(sql, &st))
+    const QString sql = QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3")
+                            .arg(m_rowidName, selectSql(), criteria);
+    Statement st(Database::instance().handle(), sql.toUtf8());
+    if (!prepared(st))
         return false;
-    int rc = SQLITE_OK;
     QSet<qint64> hits;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-        hits.insert(sqlite3_column_int64(st.s, 0));
-    if (rc != SQLITE_DONE) {
-        noteError(rc);
+    while (st.step())
+        hits.insert(st.columnInt(0));
+    if (!st.isDone()) {
+        noteError(st.code());
         return false;
     }
     for (int row = 0; row < recordCount(); ++row)

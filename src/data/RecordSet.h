@@ -7,10 +7,14 @@
 #include <QStringList>
 #include <vector>
 
+class Statement;
+
 // The records of one record source (a table name or a query text), read at once
 // so that the count is always exact, with at most one current record.
-// Records are written back by their row identity, which the record set adds to
-// its query itself; a source it cannot trace to one table is read-only.
+// Records are written back by their row identity: a table is read with it, and
+// a query text runs exactly as it stands, its records writable when the engine
+// traces every column to one table and one column is that table's row identity
+// (Main's ID); any other query is read-only.
 class RecordSet : public QObject
 {
     Q_OBJECT
@@ -96,18 +100,32 @@ signals:
     void rowAppended(int row);
 
 private:
-    struct Stmt;
+    // What a statement's rows are: their fields, and where the row identity is.
+    struct Shape
+    {
+        QStringList fields;
+        QList<bool> numeric;
+        int firstField = 0;   // columns before it are no fields
+        int rowidColumn = -1; // -1: the rows cannot be traced to records of a table
+        QString table;
+    };
+    struct Rows
+    {
+        std::vector<qint64> rowids;
+        std::vector<QByteArray> texts;
+        std::vector<quint32> offsets;
+        std::vector<quint32> nulls;
+    };
     // Each sets m_error when it fails; none runs without the program's connection.
     bool hasConnection();
     void noteError(int sqliteCode);
-    bool prepare(const QString &sql, Stmt *st);
+    bool prepared(const Statement &st);
     bool execute(const QString &sql); // a statement that returns no rows
     bool refuseAsGone(const QString &why);
     bool ensureOpen();
-    QString selectSql(QString *table) const;
-    bool readRows(const QString &sql, std::vector<qint64> *rowids, std::vector<QByteArray> *texts,
-                  std::vector<quint32> *offsets, std::vector<quint32> *nulls, QStringList *fields,
-                  QList<bool> *numeric);
+    QString selectSql() const;
+    Shape shapeOf(const Statement &st) const;
+    bool readRows(const QString &sql, Rows *rows, Shape *shape);
     bool rereadRow(int row);
     void setCurrent(int row);
     void releaseLock();
@@ -119,6 +137,7 @@ private:
     bool m_holdsLock = false;
     bool m_open = false;
     QString m_table;
+    QString m_rowidName;
     QString m_error;
     bool m_fileFailed = false;
 

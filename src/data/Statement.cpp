@@ -1,10 +1,22 @@
 #include "data/Statement.h"
 
+#include "data/Connection.h"
+
 #include <sqlite3.h>
 
-Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
+void Connection::reset(sqlite3 *db)
 {
-    m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = db;
+}
+
+Statement::Statement(sqlite3 *db, const QByteArray &sql) : m_db(db)
+{
+    m_rc = db ? sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr)
+              : SQLITE_MISUSE;
+    if (m_rc == SQLITE_OK && !m_stmt)
+        m_rc = SQLITE_MISUSE; // only blanks or a comment: nothing to run
 }
 
 Statement::~Statement()
@@ -44,6 +56,26 @@ bool Statement::run()
     return m_rc == SQLITE_DONE || m_rc == SQLITE_ROW;
 }
 
+bool Statement::isDone() const
+{
+    return m_rc == SQLITE_DONE;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+const char *Statement::columnName(int column) const
+{
+    return sqlite3_column_name(m_stmt, column);
+}
+
+const char *Statement::columnDeclType(int column) const
+{
+    return sqlite3_column_decltype(m_stmt, column);
+}
+
 qint64 Statement::columnInt(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
@@ -51,8 +83,16 @@ qint64 Statement::columnInt(int column) const
 
 QString Statement::columnText(int column) const
 {
+    int bytes = 0;
+    const char *text = columnUtf8(column, &bytes);
+    return QString::fromUtf8(text, bytes);
+}
+
+const char *Statement::columnUtf8(int column, int *bytes) const
+{
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    *bytes = sqlite3_column_bytes(m_stmt, column);
+    return text;
 }
 
 bool Statement::columnIsNull(int column) const
@@ -62,5 +102,5 @@ bool Statement::columnIsNull(int column) const
 
 QString Statement::errorMessage() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no connection");
 }
