@@ -70,6 +70,7 @@ private slots:
     void writeProtectedFileCanBeReadButNotTypedInto();
     void exclusiveUseKeepsOtherProgramsOut();
     void exclusiveViewFailsWhileAnotherProgramHoldsTheFile();
+    void deletingARecordDeletedElsewhereSaysSo();
 };
 
 void TestRecordView::tableTypeViewMovesThroughStoredOrder()
@@ -530,6 +531,22 @@ void TestRecordView::exclusiveViewFailsWhileAnotherProgramHoldsTheFile()
     QVERIFY(v.data->addNew());
     QCOMPARE(v.data->recordCount(), rows + 1);
     QCOMPARE(fx.messages.size(), 1);
+}
+
+void TestRecordView::deletingARecordDeletedElsewhereSaysSo()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    View first(fx.path(), "Main", RecordSet::TableType), second(fx.path(), "Main", RecordSet::TableType);
+    QVERIFY(first.data->refresh());
+    QVERIFY(second.data->refresh());
+    QVERIFY(first.data->deleteCurrent());
+    QVERIFY(fx.messages.isEmpty());
+    // The second view still shows the record: its delete removes nothing and says so.
+    QVERIFY(second.data->deleteCurrent());
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("已经不在")), qPrintable(fx.messages[0]));
+    QCOMPARE(fx.count(), int(Fixture::sampleRows().size()) - 1);
 }
 
 QTEST_MAIN(TestRecordView)

@@ -69,76 +69,79 @@ bool Database::open(const QString &path)
             return false;
         }
     }
-    sqlite3 *db = connect(path);
+    Connection db = connect(path);
     if (!db)
         return false;
     close();
-    m_db = db;
+    m_db = std::move(db);
     m_path = path;
     fileIdentity(path, &m_identity);
     return true;
 }
 
-sqlite3 *Database::connect(const QString &path)
+Connection Database::connect(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
         m_error = QStringLiteral("找不到数据库文件：\n%1\n\n请把 Main.mdb 放在程序所在的目录中。")
                       .arg(nativePath(path));
-        return nullptr;
+        return {};
     }
     if (!info.isFile()) {
         m_error = QStringLiteral("“%1”不是文件，无法作为数据库打开。").arg(nativePath(path));
-        return nullptr;
+        return {};
     }
     if (!info.isReadable()) {
         m_error = QStringLiteral("没有读取数据库文件的权限：\n%1").arg(nativePath(path));
-        return nullptr;
+        return {};
     }
     if (info.size() == 0) {
         // SQLite would take it for an empty database and write a header into it.
         m_error = QStringLiteral("数据库文件“%1”是空的（0 字节），其中没有指令数据。\n"
                                  "请换用随程序提供的 Main.mdb。")
                       .arg(nativePath(path));
-        return nullptr;
+        return {};
     }
-    sqlite3 *db = nullptr;
+    sqlite3 *raw = nullptr;
     // READWRITE without CREATE: a missing file is never silently replaced by an empty one.
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection db(raw); // closed on every way out, even when the open failed
     if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        JetLike::registerOn(db);
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        // Without the dialect's Like every search would silently find nothing.
+        if (!JetLike::registerOn(raw)) {
+            m_error = QStringLiteral("无法在数据库连接上注册查询所需的 Like 函数：%1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(raw)));
+            return {};
+        }
         // Reading the schema now tells a foreign or damaged file apart at once.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        m_error = describe(db, path, rc);
-        sqlite3_close_v2(db);
-        return nullptr;
+        m_error = describe(raw, path, rc);
+        return {};
     }
     return db;
 }
 
 void Database::close()
 {
-    if (m_db)
-        sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    m_db.reset();
     m_path.clear();
     m_exclusiveHolders = 0;
 }
 
 bool Database::isReadOnly() const
 {
-    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+    return m_db && sqlite3_db_readonly(m_db.get(), "main") == 1;
 }
 
 bool Database::exec(const char *sql)
 {
     char *msg = nullptr;
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
+    const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, &msg);
     sqlite3_free(msg);
     if (rc != SQLITE_OK) {
         m_error = describeError(rc);
@@ -170,22 +173,28 @@ bool Database::acquireExclusive()
     return true;
 }
 
-void Database::releaseExclusive()
+bool Database::releaseExclusive()
 {
     if (!m_db || m_exclusiveHolders == 0)
-        return;
+        return true;
     if (--m_exclusiveHolders > 0)
-        return;
+        return true;
     // The lock goes only at the next access of the file after the mode is back to normal.
     const QString keep = m_error;
-    exec("PRAGMA locking_mode=NORMAL");
-    exec("SELECT count(*) FROM sqlite_master");
+    const bool released =
+        exec("PRAGMA locking_mode=NORMAL") && exec("SELECT count(*) FROM sqlite_master");
     m_error = keep;
+    if (!released) {
+        const QString path = m_path;
+        close();
+        m_path = path;
+    }
+    return released;
 }
 
 QString Database::describeError(int code) const
 {
-    return describe(m_db, m_path, code);
+    return describe(m_db.get(), m_path, code);
 }
 
 QString Database::describe(sqlite3 *db, const QString &path, int code)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -18,16 +20,18 @@ public:
     // On failure returns false; errorMessage() says why, in words for the user.
     bool open(const QString &path);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return bool(m_db); }
     QString path() const { return m_path; }
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_db.get(); }
     // The file could only be opened for reading (write-protected).
     bool isReadOnly() const;
 
     // Keeps other programs out of the file until released. Counted: the file is
     // shared again when every holder has released it.
     bool acquireExclusive();
-    void releaseExclusive();
+    // False when the file could not be let go of through the connection; the
+    // connection is then closed, which lets go of it, and opens afresh at the next use.
+    bool releaseExclusive();
     bool isExclusive() const { return m_exclusiveHolders > 0; }
 
     // The last failure of this connection, as a message for the user.
@@ -50,10 +54,10 @@ private:
     bool exec(const char *sql);
     // A connection on path, ready for the program's queries; null with
     // m_error set when the file cannot serve as the database.
-    sqlite3 *connect(const QString &path);
+    Connection connect(const QString &path);
     static QString describe(sqlite3 *db, const QString &path, int code);
 
-    sqlite3 *m_db = nullptr;
+    Connection m_db;
     QString m_path;
     FileIdentity m_identity; // of the file at m_path when it was opened
     QString m_error;

@@ -1,5 +1,6 @@
 #include "data/DatabaseBuilder.h"
 
+#include "data/Connection.h"
 #include "data/Statement.h"
 
 #include <QDir>
@@ -182,13 +183,16 @@ bool DatabaseBuilder::build(const QString &dbDir, const QString &outPath, QStrin
     // never leaves a half-filled Main.mdb behind.
     const QString temp = outPath + ".building";
     QFile::remove(temp);
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(temp).constData(), &db) == SQLITE_OK;
-    if (!ok)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    else
-        ok = fill(db, dbDir, error);
-    sqlite3_close(db);
+    bool ok;
+    {
+        sqlite3 *raw = nullptr;
+        ok = sqlite3_open(QFile::encodeName(temp).constData(), &raw) == SQLITE_OK;
+        const Connection db(raw); // closed before the file is moved
+        if (!ok)
+            *error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory");
+        else
+            ok = fill(raw, dbDir, error);
+    }
     if (ok) {
         QFile::remove(outPath);
         ok = QFile::rename(temp, outPath);

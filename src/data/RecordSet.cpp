@@ -94,6 +94,7 @@ RecordSet::~RecordSet()
 
 void RecordSet::releaseLock()
 {
+    // A release that fails closes the connection, which lets go of the file too.
     if (m_holdsLock)
         Database::instance().releaseExclusive();
     m_holdsLock = false;

@@ -1,22 +1,22 @@
 #include "ui/common/Application.h"
 
+#include "ui/common/Fonts.h"
+
 #include <QApplication>
 #include <QFont>
 
 void Application::setUp()
 {
-    // The windows name their fonts as a Chinese Windows system does; map the
-    // names onto installed faces of the same style.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("AR PL SungtiL GB"), QStringLiteral("AR PL UMing CN"),
-                                QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"),
-                               {QStringLiteral("AR PL KaitiM GB"), QStringLiteral("AR PL UKai CN")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    // The windows name their fonts as a Chinese Windows system does. Each name
+    // stands for the one installed face of its style, so that Qt tries no face
+    // that is not there.
+    Fonts::resolve();
+    for (Fonts::Face face : {Fonts::Song, Fonts::Kai, Fonts::Times})
+        QFont::insertSubstitutions(Fonts::choice(face).layoutName, Fonts::substitutes(face));
 
-    QFont ui(QStringList{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                         QStringLiteral("DejaVu Sans")});
+    // The interface font in one installed family: a list of families would
+    // have Qt look for each missing one.
+    QFont ui(Fonts::families(Fonts::Ui));
     ui.setPointSizeF(9);
     QApplication::setFont(ui);
 

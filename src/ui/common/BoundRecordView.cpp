@@ -320,8 +320,14 @@ bool BoundRecordView::deleteCurrent()
         return true;
     if (!writeBack())
         return false;
-    if (!m_set.deleteCurrent())
-        return fail(m_set.errorMessage());
+    if (!m_set.deleteCurrent()) {
+        // A record another view deleted first is gone all the same: say so, and
+        // let the caller read the records anew.
+        const bool gone = m_set.isCurrentGone();
+        fail(m_set.errorMessage());
+        if (!gone)
+            return false;
+    }
     // The record is gone: its boxes have nothing left to write back.
     for (Binding &b : m_bindings)
         b.shown = boxText(b.box);
