@@ -82,6 +82,7 @@ private slots:
     void searchesKeepBlanksAndReadPatterns();
     void blankSearchRunsNothing();
     void apostropheIsSearchedFor();
+    void nulIsSearchedFor();
     void unreadablePatternKeepsTheResults();
     void missingDatabaseIsReportedOncePerQuery();
     void failedFirstQueryLeavesTheWholeTableForBrowseAll();
@@ -233,6 +234,23 @@ void TestLookup::blankSearchRunsNothing()
     QTest::keyClicks(main->txtOperator(0), QStringLiteral("MOV"));
     QCOMPARE(main->txtOperator(0)->text(), QStringLiteral("MOV"));
     QVERIFY(!Forms::isLoaded<frmSeek>());
+}
+
+// A NUL pasted into a search box is a character like any other: the query
+// runs whole and finds the records holding it.
+void TestLookup::nulIsSearchedFor()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    const QString withNul = QStringLiteral("MOV") + QChar(0) + QStringLiteral("A");
+    search(main->txtOperator(0), withNul);
+    QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join('\n')));
+    QCOMPARE(seekIfLoaded()->Data1()->recordCount(), 0);
+    fx.exec(QStringLiteral("UPDATE Main SET FORMAT='MOV'||char(0)||'A,R0' WHERE FORMAT='NOP'"));
+    search(main->txtOperator(0), withNul);
+    QCOMPARE(seekIfLoaded()->Data1()->recordCount(), 1);
+    QVERIFY(fx.messages.isEmpty());
 }
 
 void TestLookup::apostropheIsSearchedFor()

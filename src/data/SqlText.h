@@ -5,7 +5,8 @@
 // The one place where user text enters SQL text.
 namespace SqlText {
 
-// Doubles every apostrophe, so that the text can never end a quoted literal early.
+// Text for the inside of a quoted literal: every apostrophe doubled, so that
+// the text can never end the literal early, and a NUL spelt as char(0).
 QString escaped(const QString &text);
 
 } // namespace SqlText
