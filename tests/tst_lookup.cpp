@@ -306,7 +306,7 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     seek->unload();
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
     QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(fx.messages.size(), 2);
 }
 
@@ -578,7 +578,7 @@ void TestLookup::programEndsWhenNoWindowIsVisible()
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     main->close(); // the title bar's close box
     QVERIFY(!Forms::isLoaded<frmMain>());
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the quit check runs once the handler is done
     QCOMPARE(fx.quitRequests, 0); // the results window stays, usable
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());

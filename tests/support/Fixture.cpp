@@ -80,7 +80,7 @@ void Fixture::showMessagesAsBoxes(QWidget *fallback)
         box.activateWindow();
         if (!QTest::qWaitForWindowActive(&box))
             qWarning("the stand-in message box did not become active");
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         box.hide();
         if (afterwards)
             afterwards->activateWindow();
@@ -108,6 +108,8 @@ void Fixture::create(const QList<Row> &rows)
                         "('BE','布尔变量操作类指令'),('WC','伪操作类指令')"));
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(path()).constData(), &db);
+    // One transaction for all rows: one sync of the file instead of one per row.
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
@@ -129,6 +131,8 @@ void Fixture::create(const QList<Row> &rows)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("fixture commit failed: %s", sqlite3_errmsg(db));
     sqlite3_close(db);
 }
 
