@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
            const QString &caption)
@@ -89,6 +90,11 @@ bool Form::unload()
 
 bool Form::event(QEvent *event)
 {
+    if (m_centreOnFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        frameGeometry().size() != geometry().size()) {
+        m_centreOnFrame = false;
+        centreOnScreen();
+    }
     if (event->type() == QEvent::WindowActivate && ActivationTracker::instance().takeActivation(this))
         activationSteps();
     return QWidget::event(event);
@@ -122,6 +128,11 @@ void Form::showEvent(QShowEvent *event)
     if (m_centreWhenShown && !event->spontaneous()) {
         m_centreWhenShown = false;
         centreOnScreen();
+        // A window manager adds its frame only after the window is mapped: the
+        // whole window is centred again once the frame's size is known, if it
+        // comes soon (without a manager it never does).
+        m_centreOnFrame = true;
+        QTimer::singleShot(kFrameWaitMs, this, [this] { m_centreOnFrame = false; });
     }
 }
 

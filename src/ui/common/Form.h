@@ -55,4 +55,6 @@ protected:
 private:
     bool m_unloading = false;
     bool m_centreWhenShown = false;
+    bool m_centreOnFrame = false;
+    static constexpr int kFrameWaitMs = 1000;
 };
