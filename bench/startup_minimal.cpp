@@ -15,7 +15,9 @@ int main(int argc, char *argv[])
     window.setFixedSize(qRound(8460 * dpi / 1440), qRound(5220 * dpi / 1440));
     window.setWindowTitle(QStringLiteral("Veltrane V1.5"));
     FirstPaintReporter reporter;
-    window.installEventFilter(&reporter);
+    // With --stay it keeps running, for the X harness that watches the screen.
+    if (!app.arguments().contains(QStringLiteral("--stay")))
+        window.installEventFilter(&reporter);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // A second start-up reference, for reading the first: the minimal window with
-// one line of Chinese text in the program's interface font, so that it pays
-// for fontconfig and one CJK face as the program must.
+// one line of Chinese text in one CJK family, the program's interface face named
+// as installed, so that it pays for fontconfig and one CJK face as the program
+// must and no more.
 #include "FirstPaint.h"
 
 #include <QApplication>
@@ -11,8 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QFont ui(QStringList{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                         QStringLiteral("DejaVu Sans")});
+    QFont ui(QStringLiteral("WenQuanYi Micro Hei"));
     ui.setPointSizeF(9);
     QApplication::setFont(ui);
     QWidget window;
@@ -22,7 +22,9 @@ int main(int argc, char *argv[])
     auto *label = new QLabel(QStringLiteral("指令从属类别"), &window);
     label->move(20, 20);
     FirstPaintReporter reporter;
-    window.installEventFilter(&reporter);
+    // With --stay it keeps running, for the X harness that watches the screen.
+    if (!app.arguments().contains(QStringLiteral("--stay")))
+        window.installEventFilter(&reporter);
     window.show();
     return app.exec();
 }
