@@ -22,11 +22,15 @@ void show(QWidget *about, const QString &text)
         g_handler(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Veltrane"), text, QMessageBox::Ok, about);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // On the heap: a window closed through the window manager while the box is
+    // up takes the box with it, and exec() returns.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Veltrane"), text, QMessageBox::Ok, about);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     // Above the topmost tool windows, which would otherwise hide it.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.exec();
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->exec();
+    delete box;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "ui/editing/CategoryList.h"
 
-#include "ui/common/ActivationTracker.h"
 #include "ui/common/Forms.h"
 #include "ui/common/BoundRecordView.h"
 #include "data/JetLike.h"
@@ -16,6 +15,7 @@ void FillCategoryList()
     QWidget *opener = QApplication::activeWindow();
     frmDispType *list = Forms::frmDispType();
     list->Data1()->setReportTo(opener);
+    list->handBackActivationTo(opener);
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();
@@ -24,12 +24,6 @@ void FillCategoryList()
     while (!data->isEOF()) {
         lines->addItem(data->field(0) + QStringLiteral(" | ") + data->field(1));
         data->moveNext();
-    }
-    // Showing took the activation; the window that was active gets it back
-    // whether or not it asks (its own activation steps are its caller's).
-    if (opener && opener != list && opener->isVisible()) {
-        ActivationTracker::instance().request(opener);
-        opener->activateWindow();
     }
 }
 

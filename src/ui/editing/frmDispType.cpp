@@ -71,13 +71,39 @@ frmDispType::frmDispType()
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { onLineDoubleClicked(item->text()); });
 
-    // The window manager would activate the list when it maps it, after the
-    // opener has taken the activation back; the list is activated only on request.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-
     m_moveBack->setSingleShot(true);
     m_moveBack->setInterval(kMoveBackDelayMs);
     connect(m_moveBack, &QTimer::timeout, this, &frmDispType::moveBackToPlace);
+}
+
+void frmDispType::handBackActivationTo(QWidget *opener)
+{
+    m_handBackTo = opener;
+}
+
+bool frmDispType::event(QEvent *event)
+{
+    const bool handled = Form::event(event);
+    if (event->type() == QEvent::WindowActivate && m_handBackTo) {
+        // Once this activation has been dealt with: activating another window
+        // from inside it leaves the platform unsure which one is active.
+        QPointer<QWidget> opener = m_handBackTo;
+        m_handBackTo = nullptr;
+        // Only while the list still has the activation: the opener may have
+        // taken it back already, and the user may have moved on since.
+        QMetaObject::invokeMethod(
+            this,
+            [this, opener] {
+                if (!isActiveWindow())
+                    return;
+                if (auto *form = qobject_cast<Form *>(opener.data()))
+                    form->activate();
+                else if (opener)
+                    opener->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void frmDispType::loadSteps()

@@ -21,7 +21,14 @@ public:
     BoundRecordView *Data1() const { return m_data; }
     QListWidget *List1() const { return m_list; }
 
+    // Showing the list takes the activation from the window that opened it,
+    // which takes it back at once. On X11 a window is activated only once it is
+    // mapped, after the opener has asked for the activation back: the list then
+    // hands it back itself, the first time it becomes active.
+    void handBackActivationTo(QWidget *opener);
+
 protected:
+    bool event(QEvent *event) override;
     void loadSteps() override;
     void unloadSteps() override;
     void moveEvent(QMoveEvent *event) override;
@@ -33,6 +40,7 @@ private:
 
     BoundRecordView *m_data;
     QListWidget *m_list;
+    QPointer<QWidget> m_handBackTo;
     // The window stands where it was placed at load: the user cannot move it.
     // The window manager moves it for the user, so it is put back once the
     // drag has ended; a manager that keeps refusing the place is given in to.
