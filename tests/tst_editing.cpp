@@ -427,12 +427,18 @@ void TestEditing::longTextsAreShownAndWrittenBackWhole()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     fx.exec("UPDATE Main SET FORMAT = 'MOV ' || replace(hex(zeroblob(20000)), '0', 'A') WHERE ID=1");
+    // A megabyte without a break in the multi-line usage box, as a paste leaves it.
+    fx.exec("UPDATE Main SET USE_DIRECTION = replace(hex(zeroblob(524288)), '0', 'x') WHERE ID=1");
     OPEN_ADD_WINDOW();
     QCOMPARE(text(0).size(), 40004);
+    QCOMPARE(text(7).size(), 1048576);
     QTest::keyClick(box(0), Qt::Key_End);
     QTest::keyClicks(box(0), QStringLiteral("Z"));
     QTest::mouseClick(navButton("next"), Qt::LeftButton);
     QCOMPARE(storedValue("SELECT length(FORMAT) FROM Main WHERE ID=1"), QStringLiteral("40005"));
+    QCOMPARE(storedValue("SELECT length(USE_DIRECTION) FROM Main WHERE ID=1"), QStringLiteral("1048576"));
+    QTest::mouseClick(navButton("previous"), Qt::LeftButton);
+    QCOMPARE(text(7).size(), 1048576);
     QVERIFY(fx.messages.isEmpty());
 }
 

@@ -89,12 +89,38 @@ QString BoundRecordView::boxText(const QWidget *box)
     return QString();
 }
 
+namespace {
+
+// Wrapping at word boundaries searches each line's text for a break back from
+// its end: over a long run without one that is quadratic in the run's length.
+bool hasLongUnbrokenRun(const QString &text)
+{
+    constexpr qsizetype kLongRun = 2000;
+    if (text.size() < kLongRun)
+        return false;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() || c.unicode() >= 0x2e80 ? 0 : run + 1; // CJK text breaks anywhere
+        if (run >= kLongRun)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void BoundRecordView::setBoxText(QWidget *box, const QString &text)
 {
     if (auto *line = qobject_cast<QLineEdit *>(box)) {
         line->setText(text);
         line->setCursorPosition(0);
     } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
+        const auto wrap = hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere
+                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        if (edit->wordWrapMode() != wrap) {
+            edit->clear(); // the old text is not laid out again in the new mode
+            edit->setWordWrapMode(wrap);
+        }
         edit->setPlainText(text);
     }
 }
