@@ -32,7 +32,6 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         return b;
     };
     m_first = makeButton(Qt::NoArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
-    m_first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     m_previous = makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("caption"));
@@ -44,7 +43,6 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_caption, 1);
     m_next = makeButton(Qt::RightArrow, QStringLiteral("next"), QStringLiteral("下一条记录"));
     m_last = makeButton(Qt::NoArrow, QStringLiteral("last"), QStringLiteral("最后一条记录"));
-    m_last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     connect(m_first, &QToolButton::clicked, this, &BoundRecordView::moveFirst);
     connect(m_previous, &QToolButton::clicked, this, [this] {
         // The bar's previous button stops at the first record instead of passing it.
@@ -67,6 +65,12 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
 
 void BoundRecordView::setNavigationBarVisible(bool visible)
 {
+    // The icons come from the icon theme, a lookup worth making only for a bar
+    // that is shown.
+    if (visible && m_first->icon().isNull()) {
+        m_first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+        m_last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    }
     setVisible(visible);
 }
 

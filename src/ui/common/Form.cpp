@@ -9,6 +9,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
            const QString &caption)
 {
@@ -31,6 +35,11 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     }
     setWindowFlags(flags);
     setFixedSize(Twips::size(clientWidthTwips, clientHeightTwips));
+#ifdef __GLIBC__
+    // The records of a large result are many small blocks that the allocator
+    // would keep for the process; an unloaded window gives them back.
+    connect(this, &QObject::destroyed, qApp, [] { malloc_trim(0); });
+#endif
 }
 
 void Form::runLoad()
