@@ -205,47 +205,40 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas_data()
     // The format of the first record shown, with every record of the action;
     // empty: not checked.
     QTest::addColumn<QString>("firstFormat");
-    // A fault of the program that this row shows; run with VELTRANE_KNOWN_FAULTS=1.
-    QTest::addColumn<QString>("knownFault");
 
     const auto filter = Action::CategoryFilter;
     const auto category = Action::EnterCategoryField;
     const QString none;
     const QString first = QStringLiteral("MOV A,Rn");
     QTest::newRow("missing file") << Damage::Missing << filter << QStringLiteral("找不到数据库文件")
-                                  << none << none;
-    QTest::newRow("empty file") << Damage::EmptyFile << filter << QStringLiteral("是空的") << none
-                                << none;
+                                  << none;
+    QTest::newRow("empty file") << Damage::EmptyFile << filter << QStringLiteral("是空的") << none;
     QTest::newRow("garbage") << Damage::Garbage << filter
-                             << QStringLiteral("不是本程序能读取的数据库文件") << none << none;
-    QTest::newRow("directory") << Damage::Directory << filter << QStringLiteral("不是文件") << none
-                               << none;
+                             << QStringLiteral("不是本程序能读取的数据库文件") << none;
+    QTest::newRow("directory") << Damage::Directory << filter << QStringLiteral("不是文件") << none;
     QTest::newRow("access file") << Damage::AccessFile << filter
-                                 << QStringLiteral("Microsoft Access") << none << none;
-    QTest::newRow("truncated") << Damage::Truncated << filter << QStringLiteral("已损坏") << none
-                               << none;
-    QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first << none;
+                                 << QStringLiteral("Microsoft Access") << none;
+    QTest::newRow("truncated") << Damage::Truncated << filter << QStringLiteral("已损坏") << none;
+    QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first;
     QTest::newRow("no table Main")
-        << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none << none;
+        << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none;
     QTest::newRow("no table CommandType") << Damage::NoTableCommandType << category
-                                          << QStringLiteral("缺少表“CommandType”") << none << none;
+                                          << QStringLiteral("缺少表“CommandType”") << none;
     QTest::newRow("no column CMD_TYPE") << Damage::NoColumnCategory << filter
-                                        << QStringLiteral("缺少字段“CMD_TYPE”") << none << none;
+                                        << QStringLiteral("缺少字段“CMD_TYPE”") << none;
     QTest::newRow("no column NAME")
-        << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none
-        << QStringLiteral(
-               "a box bound to a missing field shows empty, takes typing and drops it, silently");
+        << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none;
     QTest::newRow("empty CommandType")
-        << Damage::EmptyCommandType << category << none << none << none;
+        << Damage::EmptyCommandType << category << none << none;
     QTest::newRow("held by another program")
-        << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none << none;
-    QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first << none;
-    QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first << none;
+        << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none;
+    QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first;
+    QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first;
     QTest::newRow("invalid UTF-8")
-        << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O") << none;
+        << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O");
     QTest::newRow("NUL in a field")
         << Damage::NulInField << filter << none
-        << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0")) << none;
+        << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
 }
 
 void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
@@ -254,9 +247,6 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
     QFETCH(Action, action);
     QFETCH(QString, expected);
     QFETCH(QString, firstFormat);
-    QFETCH(QString, knownFault);
-    if (!knownFault.isEmpty() && qEnvironmentVariableIntValue("VELTRANE_KNOWN_FAULTS") != 1)
-        QSKIP(qPrintable("known fault, run with VELTRANE_KNOWN_FAULTS=1: " + knownFault));
 
     Fixture fx;
     // Enough records that the table spans many pages, each category among them.

@@ -176,7 +176,9 @@ bool BoundRecordView::isLocked(QWidget *box) const
 
 void BoundRecordView::updateReadOnly(Binding &b)
 {
-    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable();
+    // A box whose field the source lacks has nowhere to keep what is typed.
+    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable() ||
+                          m_set.fieldIndex(b.field) < 0;
     if (auto *line = qobject_cast<QLineEdit *>(b.box))
         line->setReadOnly(readOnly);
     else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.box))
@@ -290,6 +292,19 @@ bool BoundRecordView::read(bool implicit)
     }
     m_owesOpen = false;
     m_toldFailure.clear();
+    // Boxes bound to fields the source does not have stay empty and take no
+    // typing; the user hears of it once, as of any failure.
+    QStringList missing;
+    for (const Binding &b : std::as_const(m_bindings))
+        if (m_set.fieldIndex(b.field) < 0 && !missing.contains(b.field))
+            missing.append(b.field);
+    if (!missing.isEmpty()) {
+        const QString message = QStringLiteral("数据库中缺少字段“%1”。对应的框只能留空，不能填写。")
+                                    .arg(missing.join(QStringLiteral("”、“")));
+        if (!(implicit && message == m_toldFailure))
+            fail(message);
+        m_toldFailure = message;
+    }
     return true;
 }
 
