@@ -28,6 +28,18 @@ namespace {
     std::exit(1);
 }
 
+// What the harness started, for a signal that ends it early: an X server and
+// a program left behind would hold a display and the machine's time.
+volatile sig_atomic_t g_children[3] = {0, 0, 0}; // server, window manager, program
+
+void endChildren(int sig)
+{
+    for (sig_atomic_t pid : g_children)
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+    _exit(128 + sig);
+}
+
 // Windows come and go while the harness looks at them; a request about one
 // that has just gone is no fault.
 int ignoreErrors(::Display *, XErrorEvent *)
@@ -176,6 +188,10 @@ Session::Session(int width, int height) : d(new Private)
     d->wmCheck = XInternAtom(d->dpy, "_NET_SUPPORTING_WM_CHECK", False);
 
     d->windowManager = spawn("openbox", {"--sm-disable"}, std::string(), m_displayName, -1);
+    g_children[0] = d->server;
+    g_children[1] = d->windowManager;
+    std::signal(SIGINT, endChildren);
+    std::signal(SIGTERM, endChildren);
     waitForWindowManager();
 
     d->screen.assign(std::size_t(width) * height, 0);
@@ -187,6 +203,8 @@ Session::Session(int width, int height) : d(new Private)
 
 Session::~Session()
 {
+    g_children[0] = 0;
+    g_children[1] = 0;
     if (d->dpy) {
         XDamageDestroy(d->dpy, d->damage);
         XCloseDisplay(d->dpy);
@@ -225,13 +243,16 @@ void Session::waitForWindowManager()
 pid_t Session::launch(const std::string &program, const std::vector<std::string> &args,
                       const std::string &dir)
 {
-    return spawn(program, args, dir, m_displayName, -1);
+    const pid_t pid = spawn(program, args, dir, m_displayName, -1);
+    g_children[2] = pid;
+    return pid;
 }
 
 void Session::kill(pid_t pid)
 {
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    g_children[2] = 0;
     // The window manager takes the frames down; wait for the screen to be still.
     waitSettled(nowNs(), 150, [] { return true; }, 20000, "the program's windows to go");
 }

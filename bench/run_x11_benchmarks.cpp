@@ -56,8 +56,10 @@ constexpr int px(int twips)
     return twips / 15;
 }
 // The first category button, optCmdType(0): frame fra1 at 210,2550, the
-// button at 180,270 inside it; aimed a little into its caption.
+// button at 180,270 inside it; aimed a little into its caption. The second,
+// optCmdType(1), at 2820,270 in the same frame.
 constexpr int kCategoryX = px(210 + 180 + 150), kCategoryY = px(2550 + 270 + 140);
+constexpr int kCategory2X = px(210 + 2820 + 150);
 // Browse all, Command1(2): 5910,1440, 2235 x 465; aimed at its middle.
 constexpr int kBrowseX = px(5910 + 2235 / 2), kBrowseY = px(1440 + 465 / 2);
 
@@ -149,9 +151,10 @@ public:
                         60000, "the results window to close");
     }
 
-    // A category click, then the same click again several times: with the
-    // results window left open, as the user leaves it, and with it closed, so
-    // that the click loads it again as the first one did.
+    // A category click, then several times: the other category with the
+    // results window left open, as the user leaves it (warm), and the first
+    // category with the window closed before, so that the click loads it again
+    // as the first one did (later).
     Session categorySession(const QString &dir, const QString &shotPrefix)
     {
         Session s;
@@ -178,7 +181,10 @@ public:
                                                    "the results window's activation");
             s.activation.push_back(t ? msBetween(t0, t) : 0);
             backToMain(main);
-            s.warm.push_back(timedClick(cx, cy, resultsUp, "a warm category click"));
+            // The other category: the same one again would redraw the same
+            // pixels, and a refill that changes nothing on the screen cannot
+            // be seen, however long it takes.
+            s.warm.push_back(timedClick(main.client.x + kCategory2X, cy, resultsUp, "a warm category click"));
             closeResults();
             backToMain(main);
             s.reload.push_back(timedClick(cx, cy, resultsUp, "a category click loading the window again"));
