@@ -1,3 +1,4 @@
+#include "data/Connection.h"
 #include "support/Fixture.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Form.h"
@@ -119,18 +120,22 @@ void leaveHotJournal(const Fixture &fx)
     const QString work = fx.dir() + "/work.mdb";
     if (!QFile::copy(fx.path(), work))
         qFatal("cannot copy the database");
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(work).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const char *sql = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN;"
-                      "UPDATE Main SET CMD_TYPE='半途', USE_DIRECTION=upper(USE_DIRECTION);";
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK)
-        qFatal("cannot start the transaction: %s", error);
-    QFile::remove(fx.path());
-    if (!QFile::copy(work, fx.path()) || !QFile::copy(work + "-journal", fx.path() + "-journal"))
-        qFatal("cannot copy the interrupted transaction");
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    {
+        // Closed before its file is removed.
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(work).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        Connection db(raw);
+        const char *sql = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN;"
+                          "UPDATE Main SET CMD_TYPE='半途', USE_DIRECTION=upper(USE_DIRECTION);";
+        char *error = nullptr;
+        if (sqlite3_exec(db.get(), sql, nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("cannot start the transaction: %s", error);
+        QFile::remove(fx.path());
+        if (!QFile::copy(work, fx.path()) ||
+            !QFile::copy(work + "-journal", fx.path() + "-journal"))
+            qFatal("cannot copy the interrupted transaction");
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     QFile::remove(work);
 }
 

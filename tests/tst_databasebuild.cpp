@@ -1,4 +1,6 @@
+#include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
+#include "data/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +13,11 @@ namespace {
 
 QString scalar(const QString &path, const char *sql)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = nullptr;
-    QString out;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(raw);
+    Statement st(db.get(), sql);
+    return st.step() ? st.columnText(0) : QString();
 }
 
 int mkdb(const QStringList &args)
@@ -55,10 +53,13 @@ void TestDatabaseBuild::aRebuildKeepsTheUsersEdits()
     QCOMPARE(mkdb({"--if-missing", VELTRANE_SOURCE_DIR "/db", out}), 0);
     const QString shipped = scalar(out, "SELECT count(*) FROM Main");
     QVERIFY(shipped.toInt() > 111);
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(out).constData(), &db);
-    sqlite3_exec(db, "DELETE FROM Main WHERE ID=1", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    {
+        // Closed before the rebuild looks at the file.
+        sqlite3 *raw = nullptr;
+        sqlite3_open(QFile::encodeName(out).constData(), &raw);
+        Connection db(raw);
+        sqlite3_exec(db.get(), "DELETE FROM Main WHERE ID=1", nullptr, nullptr, nullptr);
+    }
     QCOMPARE(mkdb({"--if-missing", VELTRANE_SOURCE_DIR "/db", out}), 0);
     QCOMPARE(scalar(out, "SELECT count(*) FROM Main").toInt(), shipped.toInt() - 1);
     QCOMPARE(mkdb({"--replace", VELTRANE_SOURCE_DIR "/db", out}), 0);

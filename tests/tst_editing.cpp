@@ -3,6 +3,7 @@
 #include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
+#include "data/Statement.h"
 #include "support/Fixture.h"
 #include "ui/editing/CategoryList.h"
 #include "ui/editing/frmAddCmd.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <sqlite3.h>
 
 namespace {
 
@@ -129,15 +129,11 @@ int probe(const QString &mode, const QString &path)
 QStringList stored(const QString &sql)
 {
     QStringList out;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(Database::instance().handle(), sql.toUtf8().constData(), -1, &st,
-                           nullptr) != SQLITE_OK)
-        qFatal("query failed: %s", sqlite3_errmsg(Database::instance().handle()));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        out.append(t ? QString::fromUtf8(t) : QString());
-    }
-    sqlite3_finalize(st);
+    Statement st(Database::instance().handle(), sql.toUtf8());
+    if (!st.isPrepared())
+        qFatal("query failed: %s", qPrintable(st.errorMessage()));
+    while (st.step())
+        out.append(st.columnText(0));
     return out;
 }
 

@@ -3,7 +3,9 @@
 // sources: the 8051 assembler as31 (length and first byte of the encoding) and
 // the Intel MCS-51 instruction tables typed in below (cycles and flags).
 
+#include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
+#include "data/Statement.h"
 
 #include <QFile>
 #include <QHash>
@@ -237,29 +239,27 @@ struct Assembled
 QList<QVariantList> select(sqlite3 *db, const char *sql, QString *error)
 {
     QList<QVariantList> rows;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    Statement st(db, sql);
+    if (st.code() != SQLITE_OK) {
+        *error = st.errorMessage();
         return rows;
     }
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (st.step()) {
         QVariantList row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
+        for (int c = 0; c < st.columnCount(); ++c) {
+            switch (sqlite3_column_type(st.handle(), c)) {
             case SQLITE_NULL:
                 row << QVariant();
                 break;
             case SQLITE_INTEGER:
-                row << QVariant(sqlite3_column_int64(st, c));
+                row << QVariant(st.columnInt(c));
                 break;
             default:
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+                row << st.columnText(c);
             }
         }
         rows << row;
     }
-    sqlite3_finalize(st);
     return rows;
 }
 
@@ -376,16 +376,17 @@ private slots:
         QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), dbPath, &error),
                  qPrintable(error));
 
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY,
-                                 nullptr),
-                 SQLITE_OK);
-        const auto main = select(db,
+        sqlite3 *raw = nullptr;
+        const int opened = sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw,
+                                           SQLITE_OPEN_READONLY, nullptr);
+        Connection db(raw);
+        QCOMPARE(opened, SQLITE_OK);
+        const auto main = select(db.get(),
                                  "SELECT FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
                                  "BYTE_NUMBER, MACHINE_CYCLE, USE_DIRECTION FROM Main ORDER BY ID",
                                  &error);
-        const auto codes = select(db, "SELECT Code, Name FROM CommandType", &error);
-        sqlite3_close(db);
+        const auto codes = select(db.get(), "SELECT Code, Name FROM CommandType", &error);
+        db.reset();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const QVariantList &v : main)
             m_rows << Row{v[0].toString(),

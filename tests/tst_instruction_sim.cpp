@@ -7,7 +7,9 @@
 // - the results that a worked example states in its comments come out.
 // as31 assembles the code, and one simulator run steps through all of it.
 
+#include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
+#include "data/Statement.h"
 
 #include <QFile>
 #include <QHash>
@@ -504,24 +506,19 @@ private slots:
         QString error;
         QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), dbPath, &error),
                  qPrintable(error));
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY,
-                                 nullptr),
-                 SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db,
-                                    "SELECT FORMAT, USE_DIRECTION FROM Main WHERE CMD_TYPE <> ? "
-                                    "ORDER BY ID",
-                                    -1, &st, nullptr),
-                 SQLITE_OK);
-        const QByteArray pseudo = kPseudo.toUtf8();
-        sqlite3_bind_text(st, 1, pseudo.constData(), pseudo.size(), SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            m_records << Record{
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)))};
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        {
+            sqlite3 *raw = nullptr;
+            const int opened = sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw,
+                                               SQLITE_OPEN_READONLY, nullptr);
+            Connection db(raw);
+            QCOMPARE(opened, SQLITE_OK);
+            Statement st(db.get(),
+                         "SELECT FORMAT, USE_DIRECTION FROM Main WHERE CMD_TYPE <> ? ORDER BY ID");
+            QCOMPARE(st.code(), SQLITE_OK);
+            st.bindText(1, kPseudo);
+            while (st.step())
+                m_records << Record{st.columnText(0), st.columnText(1)};
+        }
         QVERIFY(!m_records.isEmpty());
 
         for (int i = 0; i < m_records.size(); ++i)

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/JetLike.h"
 #include "data/SqlText.h"
+#include "data/Statement.h"
 #include "support/Fixture.h"
 
 #include <QTest>
@@ -217,14 +218,12 @@ void TestJetLike::connectionLikeUsesTheDialect()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     QVERIFY(Database::instance().open(fx.path()));
-    sqlite3_stmt *st = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(Database::instance().handle(),
-                                "SELECT count(*) FROM Main WHERE Format Like '*mov*'", -1, &st,
-                                nullptr),
-             SQLITE_OK);
-    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-    QCOMPARE(sqlite3_column_int(st, 0), 4);
-    sqlite3_finalize(st);
+    Statement st(Database::instance().handle(),
+                 "SELECT count(*) FROM Main WHERE Format Like '*mov*'");
+    QCOMPARE(st.code(), SQLITE_OK);
+    st.step();
+    QCOMPARE(st.code(), SQLITE_ROW);
+    QCOMPARE(st.columnInt(0), 4);
 }
 
 void TestJetLike::unreadablePatternFailsTheQueryWithAMessage()
@@ -233,13 +232,15 @@ void TestJetLike::unreadablePatternFailsTheQueryWithAMessage()
     fx.create(Fixture::sampleRows());
     Database &db = Database::instance();
     QVERIFY(db.open(fx.path()));
-    sqlite3_stmt *st = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT * FROM Main WHERE Format Like '*[A*'", -1, &st,
-                                nullptr),
-             SQLITE_OK);
-    const int rc = sqlite3_step(st);
-    QCOMPARE(rc, SQLITE_ERROR);
-    sqlite3_finalize(st);
+    int rc = SQLITE_OK;
+    {
+        // The connection keeps the message once the failed statement is gone.
+        Statement st(db.handle(), "SELECT * FROM Main WHERE Format Like '*[A*'");
+        QCOMPARE(st.code(), SQLITE_OK);
+        st.step();
+        rc = st.code();
+        QCOMPARE(rc, SQLITE_ERROR);
+    }
     QVERIFY2(db.describeError(rc).contains(QStringLiteral("[")), qPrintable(db.describeError(rc)));
 }
 

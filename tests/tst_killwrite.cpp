@@ -1,3 +1,5 @@
+#include "data/Connection.h"
+#include "data/Statement.h"
 #include "support/Fixture.h"
 
 #include <QFile>
@@ -34,64 +36,65 @@ using Records = QMap<qint64, qint64>;
 // Fails the test on a damaged file or a record whose fields disagree.
 std::optional<Records> readRecords(const QString &path, QString *why)
 {
-    sqlite3 *db = nullptr;
     Records found;
     auto done = [&](const QString &problem) -> std::optional<Records> {
-        sqlite3_close(db);
         *why = problem;
         if (problem.isEmpty())
             return found;
         return std::nullopt;
     };
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK)
-        return done(QStringLiteral("open: ") + sqlite3_errmsg(db));
-    sqlite3_busy_timeout(db, 1000);
-    sqlite3_stmt *st = nullptr;
+    sqlite3 *raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK)
+        return done(QStringLiteral("open: ") + sqlite3_errmsg(db.get()));
+    sqlite3_busy_timeout(db.get(), 1000);
     QStringList integrity;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    while (st && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        integrity << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE)
-        integrity << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
+    {
+        Statement st(db.get(), "PRAGMA integrity_check");
+        while (st.step())
+            integrity << st.columnText(0);
+        if (!st.isDone())
+            integrity << st.errorMessage();
+    }
     if (integrity != QStringList{QStringLiteral("ok")})
         return done(QStringLiteral("integrity_check: ") + integrity.join('\n'));
 
-    if (sqlite3_prepare_v2(db,
-                           "SELECT rowid, FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
-                           "USE_DIRECTION, BYTE_NUMBER, MACHINE_CYCLE FROM Main",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return done(QStringLiteral("select: ") + sqlite3_errmsg(db));
+    Statement st(db.get(), "SELECT rowid, FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
+                           "USE_DIRECTION, BYTE_NUMBER, MACHINE_CYCLE FROM Main");
+    if (st.code() != SQLITE_OK)
+        return done(QStringLiteral("select: ") + st.errorMessage());
+    const auto bytesOf = [&st](int column) {
+        int size = 0;
+        const char *data = st.columnUtf8(column, &size);
+        return QByteArray(data, size);
+    };
     QString problem;
-    while (problem.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 row = sqlite3_column_int64(st, 0);
+    while (problem.isEmpty() && st.step()) {
+        const qint64 row = st.columnInt(0);
         int nulls = 0;
         for (int c = 1; c <= 8; ++c)
-            nulls += sqlite3_column_type(st, c) == SQLITE_NULL;
+            nulls += st.columnIsNull(c);
         if (nulls == 8) {
             found[row] = 0;
             continue;
         }
-        const QByteArray text(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
-                              sqlite3_column_bytes(st, 1));
+        const QByteArray text = bytesOf(1);
         const qsizetype unitEnd = text.indexOf(';');
         bool ok = nulls == 0 && text.startsWith('t') && unitEnd > 1;
         const qint64 serial = ok ? text.mid(1, unitEnd - 1).toLongLong(&ok) : 0;
         const QByteArray unit = text.left(unitEnd + 1);
         ok = ok && text.size() % unit.size() == 0 && text == unit.repeated(text.size() / unit.size());
         for (int c = 2; ok && c <= 6; ++c)
-            ok = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                            sqlite3_column_bytes(st, c)) == text;
-        ok = ok && sqlite3_column_int64(st, 7) == serial % 3 + 1 &&
-             sqlite3_column_int64(st, 8) == serial % 4 + 1;
+            ok = bytesOf(c) == text;
+        ok = ok && st.columnInt(7) == serial % 3 + 1 && st.columnInt(8) == serial % 4 + 1;
         if (!ok)
             problem = QStringLiteral("record %1 is half-written").arg(row);
         found[row] = serial;
     }
-    if (problem.isEmpty() && rc != SQLITE_DONE)
-        problem = QStringLiteral("reading Main: ") + sqlite3_errmsg(db);
-    sqlite3_finalize(st);
+    if (problem.isEmpty() && !st.isDone())
+        problem = QStringLiteral("reading Main: ") + st.errorMessage();
     return done(problem);
 }
 

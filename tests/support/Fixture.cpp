@@ -4,7 +4,9 @@
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
+#include "data/Connection.h"
 #include "data/Database.h"
+#include "data/Statement.h"
 #include "ui/common/ActivationTracker.h"
 #include "ui/common/Messages.h"
 
@@ -106,34 +108,31 @@ void Fixture::create(const QList<Row> &rows)
     exec(QStringLiteral("INSERT INTO CommandType VALUES ('SC','数据传送类指令'),('SY','算术运算类指令'),"
                         "('LJ','逻辑运算及移位类指令'),('KZ','控制转移类指令'),"
                         "('BE','布尔变量操作类指令'),('WC','伪操作类指令')"));
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path()).constData(), &db);
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(path()).constData(), &raw);
+    Connection db(raw);
     // One transaction for all rows: one sync of the file instead of one per row.
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
-                       "BYTE_NUMBER, MACHINE_CYCLE, USE_DIRECTION) VALUES (?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    for (const Row &r : rows) {
-        const QString texts[] = {r.format, r.type, r.name, r.function, r.operation};
-        QByteArray keep[6];
-        for (int i = 0; i < 5; ++i) {
-            keep[i] = texts[i].toUtf8();
-            sqlite3_bind_text(st, i + 1, keep[i].constData(), -1, SQLITE_STATIC);
+    sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    {
+        Statement st(db.get(),
+                     "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, "
+                     "BYTE_NUMBER, MACHINE_CYCLE, USE_DIRECTION) VALUES (?,?,?,?,?,?,?,?)");
+        for (const Row &r : rows) {
+            const QString texts[] = {r.format, r.type, r.name, r.function, r.operation};
+            for (int i = 0; i < 5; ++i)
+                st.bindText(i + 1, texts[i]);
+            r.bytes ? st.bindInt(6, r.bytes) : st.bindNull(6);
+            r.cycles ? st.bindInt(7, r.cycles) : st.bindNull(7);
+            st.bindText(8, r.usage);
+            st.run();
+            if (!st.isDone())
+                qFatal("fixture insert failed: %s", qPrintable(st.errorMessage()));
+            // A finished statement takes no new values until it is reset.
+            sqlite3_reset(st.handle());
         }
-        r.bytes ? sqlite3_bind_int(st, 6, r.bytes) : sqlite3_bind_null(st, 6);
-        r.cycles ? sqlite3_bind_int(st, 7, r.cycles) : sqlite3_bind_null(st, 7);
-        keep[5] = r.usage.toUtf8();
-        sqlite3_bind_text(st, 8, keep[5].constData(), -1, SQLITE_STATIC);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            qFatal("fixture insert failed: %s", sqlite3_errmsg(db));
-        sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("fixture commit failed: %s", sqlite3_errmsg(db));
-    sqlite3_close(db);
+    if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("fixture commit failed: %s", sqlite3_errmsg(db.get()));
 }
 
 QList<Fixture::Row> Fixture::sampleRows()
@@ -159,29 +158,26 @@ QList<Fixture::Row> Fixture::sampleRows()
 
 void Fixture::exec(const QString &sql) const
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path()).constData(), &db);
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(path()).constData(), &raw);
+    Connection db(raw);
     char *msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
+    if (sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
         qFatal("fixture SQL failed: %s", msg);
-    sqlite3_close(db);
 }
 
 QStringList Fixture::column(const QString &sql) const
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt *st = nullptr;
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(raw);
+    sqlite3_busy_timeout(db.get(), 2000);
     QStringList out;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        qFatal("fixture query failed: %s", sqlite3_errmsg(db));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        out.append(t ? QString::fromUtf8(t) : QString());
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    Statement st(db.get(), sql.toUtf8());
+    if (!st.isPrepared())
+        qFatal("fixture query failed: %s", qPrintable(st.errorMessage()));
+    while (st.step())
+        out.append(st.columnText(0));
     return out;
 }
 
