@@ -297,6 +297,21 @@ void Session::requestActivate(unsigned long window)
     XFlush(d->dpy);
 }
 
+void Session::requestMove(unsigned long window, int x, int y)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d->dpy, "_NET_MOVERESIZE_WINDOW", False);
+    ev.xclient.format = 32;
+    // x and y given, the window's own gravity, from a pager.
+    ev.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12);
+    ev.xclient.data.l[1] = x;
+    ev.xclient.data.l[2] = y;
+    XSendEvent(d->dpy, d->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(d->dpy);
+}
+
 std::vector<Window> Session::windows()
 {
     std::vector<Window> out;

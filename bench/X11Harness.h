@@ -56,6 +56,9 @@ public:
     void requestClose(unsigned long window);
     // Asks the window manager to activate a window, as a task bar does.
     void requestActivate(unsigned long window);
+    // Asks the window manager to move a window's frame, as dragging its title
+    // bar does.
+    void requestMove(unsigned long window, int x, int y);
 
     // The managed top-level windows (those with WM_STATE).
     std::vector<Window> windows();

@@ -123,6 +123,9 @@ public:
         const std::int64_t t = m_x.waitSettled(t0, m_o.quietMs, ready, 60000, what);
         if (t == 0)
             die(QStringLiteral("nothing changed after %1").arg(QString::fromUtf8(what)));
+        if (std::getenv("VELTRANE_X11_TRACE"))
+            std::fprintf(stderr, "%s: settled %.1f ms after the click; results window: %s\n", what,
+                         msBetween(t0, t), m_x.findWindow(kResultsTitle).title.c_str());
         return msBetween(t0, t);
     }
 
@@ -143,6 +146,18 @@ public:
         std::vector<double> reload;     // the results window closed before the click
         std::vector<double> activation; // the window manager activating the results window
     };
+
+    void moveResultsBeside(const X11Harness::Window &main)
+    {
+        const X11Harness::Window results = m_x.findWindow(kResultsTitle);
+        const int x = main.client.x + main.client.width + 20;
+        if (results.client.x >= x)
+            return;
+        m_x.requestMove(results.id, x, main.client.y);
+        m_x.waitSettled(nowNs(), m_o.quietMs,
+                        [this, x] { return m_x.findWindow(kResultsTitle).client.x >= x; }, 60000,
+                        "the results window to move aside");
+    }
 
     void closeResults()
     {
@@ -169,6 +184,9 @@ public:
         if (!shotPrefix.isEmpty())
             m_x.savePpm(m_x.findWindow(kResultsTitle).client,
                         (shotPrefix + QStringLiteral("results.ppm")).toStdString());
+        // The results window stays on top and opens over the category
+        // buttons; the user drags it aside to click the next category.
+        moveResultsBeside(main);
         for (int i = 0; i < m_o.warm; ++i) {
             backToMain(main);
             // The floor: the window manager raising and activating the results
@@ -188,6 +206,7 @@ public:
             closeResults();
             backToMain(main);
             s.reload.push_back(timedClick(cx, cy, resultsUp, "a category click loading the window again"));
+            moveResultsBeside(main);
         }
         m_x.kill(pid);
         return s;
@@ -432,7 +451,8 @@ int main(int argc, char *argv[])
     if (!o.shots.isEmpty())
         QDir().mkpath(o.shots);
 
-    X11Harness::Session x(1280, 1024);
+    // Wide enough for the results window beside the main window.
+    X11Harness::Session x(1920, 1080);
     progress(QStringLiteral("X server %1 with openbox; %2 rounds ...")
                  .arg(QString::fromStdString(x.displayName()))
                  .arg(o.reps));
