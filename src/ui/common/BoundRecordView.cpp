@@ -131,7 +131,12 @@ void BoundRecordView::setBoxText(QWidget *box, const QString &text)
 
 BoundRecordView::Binding *BoundRecordView::bindingOf(const QWidget *box)
 {
-    for (Binding &b : m_bindings)
+    return const_cast<Binding *>(std::as_const(*this).bindingOf(box));
+}
+
+const BoundRecordView::Binding *BoundRecordView::bindingOf(const QWidget *box) const
+{
+    for (const Binding &b : m_bindings)
         if (b.box == box)
             return &b;
     return nullptr;
@@ -168,10 +173,8 @@ void BoundRecordView::setLocked(QWidget *box, bool locked)
 
 bool BoundRecordView::isLocked(QWidget *box) const
 {
-    for (const Binding &b : m_bindings)
-        if (b.box == box)
-            return b.locked;
-    return false;
+    const Binding *b = bindingOf(box);
+    return b && b->locked;
 }
 
 void BoundRecordView::updateReadOnly(Binding &b)
@@ -197,10 +200,8 @@ void BoundRecordView::fillBoxes()
 
 bool BoundRecordView::isEdited(const QWidget *box) const
 {
-    for (const Binding &b : m_bindings)
-        if (b.box == box)
-            return boxText(b.box) != b.shown;
-    return false;
+    const Binding *b = bindingOf(box);
+    return b && boxText(box) != b->shown;
 }
 
 bool BoundRecordView::hasPendingEdits() const
@@ -218,10 +219,16 @@ bool BoundRecordView::fail(const QString &message)
     return false;
 }
 
+bool BoundRecordView::failUnlessTold(const QString &message, bool implicit)
+{
+    if (implicit && message == m_toldFailure)
+        return false;
+    return fail(message);
+}
+
 bool BoundRecordView::writeBack()
 {
-    if (hasPendingEdits())
-        emit aboutToWriteBack();
+    emit aboutToWriteBack();
     std::vector<RecordSet::Change> changes;
     for (const Binding &b : m_bindings) {
         const QString text = boxText(b.box);
@@ -243,6 +250,9 @@ bool BoundRecordView::writeBack()
     }
     if (!m_set.updateCurrent(changes, m_displayNames))
         return fail(m_set.errorMessage());
+    // Written, but not read back: said, though the write has landed.
+    if (!m_set.errorMessage().isEmpty())
+        fail(m_set.errorMessage());
     // Show what was stored (a number as the database keeps it), and take it as the new base.
     for (Binding &b : m_bindings) {
         const int field = m_set.fieldIndex(b.field);
@@ -286,9 +296,7 @@ bool BoundRecordView::read(bool implicit)
             g_unopenedPath = m_set.databasePath();
             g_unopenedInAction = Messages::currentAction();
         }
-        if (implicit && m_set.errorMessage() == m_toldFailure)
-            return false;
-        return fail(m_set.errorMessage());
+        return failUnlessTold(m_set.errorMessage(), implicit);
     }
     m_owesOpen = false;
     m_toldFailure.clear();
@@ -299,11 +307,9 @@ bool BoundRecordView::read(bool implicit)
         if (m_set.fieldIndex(b.field) < 0 && !missing.contains(b.field))
             missing.append(b.field);
     if (!missing.isEmpty()) {
-        const QString message = QStringLiteral("数据库中缺少字段“%1”。对应的框只能留空，不能填写。")
-                                    .arg(missing.join(QStringLiteral("”、“")));
-        if (!(implicit && message == m_toldFailure))
-            fail(message);
-        m_toldFailure = message;
+        failUnlessTold(QStringLiteral("数据库中缺少字段“%1”。对应的框只能留空，不能填写。")
+                           .arg(missing.join(QStringLiteral("”、“"))),
+                       implicit);
     }
     return true;
 }
@@ -354,6 +360,9 @@ bool BoundRecordView::addNew()
         return false;
     if (!m_set.addNew())
         return fail(m_set.errorMessage());
+    // Added, but not read back: said, though the record is there.
+    if (!m_set.errorMessage().isEmpty())
+        fail(m_set.errorMessage());
     return true;
 }
 

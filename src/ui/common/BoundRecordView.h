@@ -101,13 +101,15 @@ private:
     void fillBoxes();
     void updateReadOnly(Binding &b);
     bool fail(const QString &message);
-    // A read the user did not ask for in so many words: a failure already told
-    // since the view last read its records is not told again.
+    // For a read the user did not ask for in so many words: a failure already
+    // told since the view last read its records is not told again.
+    bool failUnlessTold(const QString &message, bool implicit);
     bool read(bool implicit);
     // Opens the view if it owes its read, writes the record back, then moves.
     bool step(void (RecordSet::*move)());
     void warnIfWriteProtected(const Binding &b, QEvent *event);
     Binding *bindingOf(const QWidget *box);
+    const Binding *bindingOf(const QWidget *box) const;
 
     RecordSet m_set;
     QList<Binding> m_bindings;

@@ -5,16 +5,10 @@
 #include "ui/common/BoundRecordView.h"
 #include "data/MainFields.h"
 #include "ui/common/Controls.h"
-#include "ui/common/Events.h"
 #include "ui/editing/DetailPanel.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 
 VELTRANE_FORM_ACCESSOR(frmAddCmd)
 

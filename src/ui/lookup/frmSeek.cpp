@@ -11,14 +11,8 @@
 
 #include <QFont>
 #include <QHeaderView>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 VELTRANE_FORM_ACCESSOR(frmSeek)
