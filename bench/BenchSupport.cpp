@@ -29,20 +29,31 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-long peakResidentKiB()
+long statusKiB(const char *key)
 {
     FILE *f = std::fopen("/proc/self/status", "r");
     if (!f)
         return -1;
+    const size_t len = std::strlen(key);
     char line[256];
     long kib = -1;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kib = std::strtol(line + 6, nullptr, 10);
+        if (std::strncmp(line, key, len) == 0) {
+            kib = std::strtol(line + len, nullptr, 10);
             break;
         }
     std::fclose(f);
     return kib;
+}
+
+long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
 }
 
 RawConnection::RawConnection(const QString &path)

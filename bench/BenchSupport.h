@@ -20,6 +20,10 @@ double median(std::vector<double> values);
 
 // Peak resident memory of this process (VmHWM), in KiB.
 long peakResidentKiB();
+// Resident memory of this process now (VmRSS), in KiB.
+long residentKiB();
+// A line of /proc/self/status in KiB, such as "RssAnon:"; -1 if absent.
+long statusKiB(const char *key);
 
 struct RawResult
 {

@@ -1,7 +1,7 @@
 // Runs every benchmark and prints one table: figure, median, floor, ratio,
 // target, verdict. Start-up and memory run in fresh processes; the queries and
 // the editing operations run here, through the program's own windows.
-//   run_benchmarks [--quick] [startup] [memory] [queries] [editing] [growth]
+//   run_benchmarks [--quick] [startup] [memory] [queries] [editing] [growth] [million]
 // With no part named, all of them run; --quick repeats each fewer times.
 #include "BenchSupport.h"
 #include "LargeMain.h"
@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -45,6 +46,7 @@ struct Reps
     int large = 9;
     int editing = 9;
     int memory = 3;
+    int million = 2; // fresh processes, each browsing all several times
 };
 
 // One line of the table.
@@ -170,6 +172,62 @@ void benchMemory(const Reps &reps, const QString &largeDir, const QString &empty
     g_lines.append({QStringLiteral("  above empty, vs the result's text"), mib(above), mib(textKiB),
                     times(above / textKiB), QStringLiteral("<= 3x the text"),
                     verdict(above <= 3 * textKiB)});
+}
+
+// Browse all on a million records, in fresh processes: the first browse of a
+// process, the later ones (each after the results window was closed), each
+// against the raw read of the same rows right before it, and the resident
+// memory after closing against that before the first browse.
+void benchMillion(const Reps &reps, const QString &dir, int count)
+{
+    progress(QStringLiteral("browse all on %1 records ...").arg(count));
+    constexpr int kRounds = 4;
+    std::vector<double> first, firstRatio, later, laterRatio, raws, kept, keptAnon;
+    double before = 0, beforeAnon = 0;
+    for (int p = 0; p < reps.million; ++p) {
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(sibling("bench_million"), {dir, QString::number(count), QString::number(kRounds)});
+        if (!proc.waitForFinished(900000) || proc.exitCode() != 0)
+            die(QStringLiteral("bench_million failed"));
+        const QList<QByteArray> lines = proc.readAllStandardOutput().trimmed().split('\n');
+        int round = 0;
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.value(0) == "rss_before") {
+                before = f.value(1).toDouble();
+                beforeAnon = f.value(2).toDouble();
+            } else if (f.value(0) == "round" && f.size() == 6) {
+                const double raw = f[1].toDouble(), browse = f[2].toDouble();
+                raws.push_back(raw);
+                (round == 0 ? first : later).push_back(browse);
+                (round == 0 ? firstRatio : laterRatio).push_back(browse / raw);
+                kept.push_back(f[4].toDouble() / before);
+                keptAnon.push_back(f[5].toDouble() - beforeAnon);
+                ++round;
+            }
+        }
+        if (round != kRounds)
+            die(QStringLiteral("bench_million reported %1 of %2 rounds").arg(round).arg(kRounds));
+    }
+    const double raw = median(raws);
+    g_lines.append({QStringLiteral("million: first browse all of a process (%1 rows)").arg(count),
+                    ms(median(first)), ms(raw), times(median(firstRatio)),
+                    QStringLiteral("<= 1.2x raw read"), verdict(median(firstRatio) <= 1.2)});
+    g_lines.append({QStringLiteral("million: browse all again after closing"), ms(median(later)), ms(raw),
+                    times(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
+                    verdict(median(laterRatio) <= 1.2)});
+    const double worst = *std::max_element(kept.begin(), kept.end());
+    g_lines.append({QStringLiteral("million: resident after closing vs before (worst)"),
+                    QString::number(before * worst / 1024, 'f', 1) + QStringLiteral(" MiB"),
+                    QString::number(before / 1024, 'f', 1) + QStringLiteral(" MiB"), times(worst),
+                    QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
+    // The rest of the growth is code read in for the results window and the
+    // database's page cache, not the result.
+    g_lines.append({QStringLiteral("  (anonymous memory added, after closing; worst)"),
+                    QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
+                        QStringLiteral(" MiB"),
+                    QString(), QString(), QString(), QString()});
 }
 
 // ---------------------------------------------------------------------------
@@ -575,7 +633,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Reps reps;
     if (app.arguments().contains(QStringLiteral("--quick")))
-        reps = {5, 5, 3, 3, 1};
+        reps = {5, 5, 3, 3, 1, 1};
     Application::setUp();
     Messages::setHandler([](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
     Forms::setQuitHandler([] {});
@@ -614,6 +672,17 @@ int main(int argc, char *argv[])
         const bool report = wanted("editing");
         editShipped = benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
         editLarge = benchEditing(QStringLiteral("large"), largeDir, reps.editing, true, report);
+    }
+    if (wanted("million")) {
+        const QString millionDir = tmp.path() + QStringLiteral("/million");
+        QDir().mkpath(millionDir);
+        progress(QStringLiteral("building a database of a million records ..."));
+        if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
+                                 millionDir + QStringLiteral("/Main.mdb"), 10 * LargeMain::kDefaultRows,
+                                 &error))
+            die(error);
+        benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows);
+        QFile::remove(millionDir + QStringLiteral("/Main.mdb"));
     }
     if (wanted("growth")) {
         const QString quarterDir = tmp.path() + QStringLiteral("/quarter");

@@ -1,7 +1,10 @@
 #include "data/RecordSet.h"
+#include "data/RecordStore.h"
 #include "support/Fixture.h"
 
 #include <QTest>
+#include <array>
+#include <utility>
 
 // The record set keeps each record as one byte array cut into its fields. Every
 // field must come out exactly as QString::fromUtf8 reads the stored bytes,
@@ -14,6 +17,7 @@ private slots:
     void fieldsReadAsFromUtf8_data();
     void fieldsReadAsFromUtf8();
     void nullAndEmptyStayApart();
+    void storeKeepsEveryRecordAcrossItsBlocks();
 };
 
 void TestRecordSetText::fieldsReadAsFromUtf8_data()
@@ -81,6 +85,83 @@ void TestRecordSetText::nullAndEmptyStayApart()
     QCOMPARE(set.text(1, format), QString());
     QCOMPARE(set.text(1, name), QStringLiteral("空操作"));
     QVERIFY(set.isNull(1, function));
+}
+
+namespace {
+
+// Record i of the store test: texts of many lengths, so that records straddle
+// the ends of blocks; a NULL now and then; one record larger than any block.
+std::array<QByteArray, 3> recordFields(int i, int version)
+{
+    return {QByteArray(i % 700, char('a' + (i + version) % 26)),
+            QByteArray::number(i) + "/" + QByteArray::number(version),
+            i == 2500 ? QByteArray(9 << 20, 'z') : QByteArray("尾") + QByteArray::number(i)};
+}
+
+bool fieldIsNull(int i, int field)
+{
+    return field == 2 && i % 3 == 0 && i != 2500;
+}
+
+void appendRecord(RecordStore *store, int i, int version, bool replace)
+{
+    const std::array<QByteArray, 3> f = recordFields(i, version);
+    const char *texts[3];
+    int bytes[3];
+    for (int c = 0; c < 3; ++c) {
+        texts[c] = fieldIsNull(i, c) ? nullptr : f[c].constData();
+        bytes[c] = int(f[c].size());
+    }
+    if (replace)
+        store->replace(i, texts, bytes);
+    else
+        store->append(1000 + i, texts, bytes);
+}
+
+QString storeMismatch(const RecordStore &store, int i, int version)
+{
+    const std::array<QByteArray, 3> f = recordFields(i, version);
+    if (store.rowid(i) != 1000 + i)
+        return QStringLiteral("record %1: row identity %2").arg(i).arg(store.rowid(i));
+    for (int c = 0; c < 3; ++c) {
+        int bytes = -1;
+        const char *data = store.data(i, c, &bytes);
+        if (store.isNull(i, c) != fieldIsNull(i, c))
+            return QStringLiteral("record %1 field %2: NULL mark").arg(i).arg(c);
+        const QByteArray expected = fieldIsNull(i, c) ? QByteArray() : f[c];
+        if (QByteArray(data, bytes) != expected)
+            return QStringLiteral("record %1 field %2: %3 bytes").arg(i).arg(c).arg(bytes);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The store packs records into blocks and indexes rows in chunks: no record may
+// run into another across a block's end, a chunk's end or a block of its own,
+// and a replaced record must leave its neighbours alone.
+void TestRecordSetText::storeKeepsEveryRecordAcrossItsBlocks()
+{
+    constexpr int kRecords = 5000;
+    RecordStore store(3);
+    for (int i = 0; i < kRecords; ++i)
+        appendRecord(&store, i, 0, false);
+    const QList<int> replaced = {0, 1023, 1024, 2500, kRecords - 1};
+    for (int i : replaced)
+        appendRecord(&store, i, 1, true);
+    QCOMPARE(store.size(), kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        const QString wrong = storeMismatch(store, i, replaced.contains(i) ? 1 : 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    RecordStore moved(std::move(store));
+    QCOMPARE(moved.size(), kRecords);
+    QVERIFY(store.isEmpty());
+    QVERIFY2(storeMismatch(moved, 2500, 1).isEmpty(), "the large record after a move");
+    store = std::move(moved);
+    QCOMPARE(store.size(), kRecords);
+    QVERIFY2(storeMismatch(store, kRecords - 1, 1).isEmpty(), "the last record after a move back");
 }
 
 QTEST_MAIN(TestRecordSetText)

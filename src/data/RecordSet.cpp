@@ -178,7 +178,7 @@ RecordSet::Shape RecordSet::shapeOf(const Statement &st) const
     return shape;
 }
 
-bool RecordSet::readRows(const QString &sql, Rows *rows, Shape *shape)
+bool RecordSet::readRows(const QString &sql, RecordStore *rows, Shape *shape)
 {
     if (!hasConnection())
         return false;
@@ -188,43 +188,24 @@ bool RecordSet::readRows(const QString &sql, Rows *rows, Shape *shape)
     *shape = shapeOf(st);
     const int first = shape->firstField;
     const int n = int(shape->fields.size());
-    if (n > 32) {
+    if (n > RecordStore::kMaxFields) {
         m_error = QStringLiteral("记录源的字段太多（最多 32 个）。");
         return false;
     }
-    // A record keeps its fields' UTF-8 bytes side by side in one array; a field
-    // is decoded only when it is asked for. Reading a large result is then a
-    // copy per record, and only the records on screen are ever decoded.
-    const char *text[32];
-    int bytes[32];
+    *rows = RecordStore(n);
+    const char *text[RecordStore::kMaxFields];
+    int bytes[RecordStore::kMaxFields];
     while (st.step()) {
-        rows->rowids.push_back(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1);
-        quint32 nullMask = 0;
-        qsizetype total = 0;
         for (int c = 0; c < n; ++c) {
             const int col = c + first;
             if (st.columnIsNull(col)) {
-                nullMask |= 1u << c;
                 text[c] = nullptr;
                 bytes[c] = 0;
-                continue;
-            }
-            text[c] = st.columnUtf8(col, &bytes[c]);
-            total += bytes[c];
-        }
-        QByteArray record(total, Qt::Uninitialized);
-        char *const begin = record.data();
-        char *out = begin;
-        for (int c = 0; c < n; ++c) {
-            rows->offsets.push_back(quint32(out - begin));
-            if (bytes[c] > 0) {
-                std::memcpy(out, text[c], size_t(bytes[c]));
-                out += bytes[c];
+            } else {
+                text[c] = st.columnUtf8(col, &bytes[c]);
             }
         }
-        rows->offsets.push_back(quint32(out - begin));
-        rows->nulls.push_back(nullMask);
-        rows->texts.push_back(std::move(record));
+        rows->append(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1, text, bytes);
     }
     if (!st.isDone()) {
         noteError(st.code());
@@ -241,7 +222,7 @@ bool RecordSet::refresh()
         m_fileFailed = true;
         return false;
     }
-    Rows rows;
+    RecordStore rows;
     Shape shape;
     if (!readRows(selectSql(), &rows, &shape))
         return false;
@@ -252,14 +233,11 @@ bool RecordSet::refresh()
                       : shape.fields.value(shape.rowidColumn);
     m_fields = shape.fields;
     m_numeric = shape.numeric;
-    m_rowids.swap(rows.rowids);
-    m_texts.swap(rows.texts);
-    m_offsets.swap(rows.offsets);
-    m_nulls.swap(rows.nulls);
+    m_rows = std::move(rows);
     m_open = true;
     m_gone.clear();
-    m_current = m_rowids.empty() ? -1 : 0;
-    m_eof = m_rowids.empty();
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
     emit reset();
     emit repositioned();
     return true;
@@ -269,7 +247,7 @@ bool RecordSet::refresh()
 // is remembered as gone: the user is told once, and may then leave it.
 bool RecordSet::refuseAsGone(const QString &why)
 {
-    m_gone.insert(m_rowids[m_current]);
+    m_gone.insert(m_rows.rowid(m_current));
     m_error = why + QStringLiteral("\n输入的内容仍留在框中，需要的话请先复制下来；"
                                    "再次离开这条记录时，这些修改将被放弃。");
     return false;
@@ -277,7 +255,7 @@ bool RecordSet::refuseAsGone(const QString &why)
 
 bool RecordSet::isCurrentGone() const
 {
-    return hasCurrent() && m_gone.contains(m_rowids[m_current]);
+    return hasCurrent() && m_gone.contains(m_rows.rowid(m_current));
 }
 
 bool RecordSet::isWritable() const
@@ -297,17 +275,16 @@ QString RecordSet::text(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return QString();
-    const size_t base = size_t(row) * size_t(fieldCount() + 1);
-    const quint32 from = m_offsets[base + field];
-    const quint32 to = m_offsets[base + field + 1];
-    return QString::fromUtf8(m_texts[row].constData() + from, qsizetype(to - from));
+    int bytes = 0;
+    const char *data = m_rows.data(row, field, &bytes);
+    return QString::fromUtf8(data, bytes);
 }
 
 bool RecordSet::isNull(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return true;
-    return m_nulls[row] & (1u << field);
+    return m_rows.isNull(row, field);
 }
 
 void RecordSet::setCurrent(int row)
@@ -318,13 +295,13 @@ void RecordSet::setCurrent(int row)
 
 void RecordSet::moveFirst()
 {
-    m_eof = m_rowids.empty();
-    setCurrent(m_rowids.empty() ? -1 : 0);
+    m_eof = m_rows.isEmpty();
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
 }
 
 void RecordSet::moveLast()
 {
-    m_eof = m_rowids.empty();
+    m_eof = m_rows.isEmpty();
     setCurrent(recordCount() - 1);
 }
 
@@ -357,38 +334,31 @@ void RecordSet::moveTo(int row)
 
 bool RecordSet::rereadRow(int row)
 {
-    Rows rows;
+    RecordStore rows;
     Shape shape;
     const QString sql = QStringLiteral("SELECT rowid AS %1, * FROM \"%2\" WHERE rowid=%3")
                             .arg(kRowIdColumn, m_table)
-                            .arg(m_rowids[row]);
+                            .arg(m_rows.rowid(row));
     if (!readRows(sql, &rows, &shape))
         return false;
     // A query names its fields itself; the table's own are found by name.
     QList<int> from;
     for (const QString &field : std::as_const(m_fields))
         from.append(shape.fields.indexOf(field));
-    if (rows.rowids.size() != 1 || from.contains(-1)) {
+    if (rows.size() != 1 || from.contains(-1)) {
         m_error = QStringLiteral("这条记录已经不在数据库中，或者表的字段已经改变；请重新查询。");
         return false;
     }
     // The record again, in the record set's field order.
-    const QByteArray &bytes = rows.texts[0];
-    QByteArray record;
-    std::vector<quint32> offsets;
-    quint32 nulls = 0;
+    const char *text[RecordStore::kMaxFields];
+    int bytes[RecordStore::kMaxFields];
     for (int f = 0; f < m_fields.size(); ++f) {
         const int g = from[f];
-        offsets.push_back(quint32(record.size()));
-        record.append(bytes.constData() + rows.offsets[g], rows.offsets[g + 1] - rows.offsets[g]);
-        if (rows.nulls[0] & (1u << g))
-            nulls |= 1u << f;
+        text[f] = rows.isNull(0, g) ? nullptr : rows.data(0, g, &bytes[f]);
+        if (!text[f])
+            bytes[f] = 0;
     }
-    offsets.push_back(quint32(record.size()));
-    m_texts[row] = record;
-    m_nulls[row] = nulls;
-    std::copy(offsets.begin(), offsets.end(),
-              m_offsets.begin() + qsizetype(row) * (fieldCount() + 1));
+    m_rows.replace(row, text, bytes);
     return true;
 }
 
@@ -439,7 +409,7 @@ bool RecordSet::updateCurrent(const std::vector<Change> &changes,
             st.bindText(param, c.text);
         }
     }
-    st.bindInt(int(changes.size()) + 1, m_rowids[m_current]);
+    st.bindInt(int(changes.size()) + 1, m_rows.rowid(m_current));
     st.run();
     if (st.code() == SQLITE_READONLY_DBMOVED)
         return refuseAsGone(db.describeError(st.code()));
@@ -467,10 +437,10 @@ bool RecordSet::addNew()
     }
     if (!execute(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table)))
         return false;
-    m_rowids.push_back(sqlite3_last_insert_rowid(Database::instance().handle()));
-    m_texts.emplace_back();
-    m_nulls.push_back(fieldCount() >= 32 ? ~0u : (1u << fieldCount()) - 1);
-    m_offsets.insert(m_offsets.end(), size_t(fieldCount() + 1), 0);
+    // Every field NULL until the re-read below brings the table's defaults.
+    const char *none[RecordStore::kMaxFields] = {};
+    const int noBytes[RecordStore::kMaxFields] = {};
+    m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes);
     const int row = recordCount() - 1;
     // The defaults the table gave the new record; without them it shows empty.
     const bool reread = rereadRow(row);
@@ -489,10 +459,10 @@ bool RecordSet::deleteCurrent()
         m_error = QStringLiteral("这个查询结果不能删除记录。");
         return false;
     }
-    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rowids[m_current])))
+    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rows.rowid(m_current))))
         return false;
     if (sqlite3_changes(Database::instance().handle()) == 0) {
-        m_gone.insert(m_rowids[m_current]);
+        m_gone.insert(m_rows.rowid(m_current));
         m_error = QStringLiteral("这条记录已经不在数据库中（可能是在另一个窗口中删除的）。");
         return false;
     }
@@ -502,7 +472,7 @@ bool RecordSet::deleteCurrent()
 bool RecordSet::findFirst(const QString &criteria)
 {
     m_error.clear();
-    if (!isUpdatable() || m_rowids.empty() || !hasConnection())
+    if (!isUpdatable() || m_rows.isEmpty() || !hasConnection())
         return false;
     const QString sql = QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3")
                             .arg(m_rowidName, selectSql(), criteria);
@@ -517,7 +487,7 @@ bool RecordSet::findFirst(const QString &criteria)
         return false;
     }
     for (int row = 0; row < recordCount(); ++row)
-        if (hits.contains(m_rowids[row])) {
+        if (hits.contains(m_rows.rowid(row))) {
             m_eof = false;
             setCurrent(row);
             return true;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "data/RecordStore.h"
+
 class Statement;
 
 // The records of one record source (a table name or a query text), read at once
@@ -39,7 +41,7 @@ public:
     bool refresh();
     bool isOpen() const { return m_open; }
 
-    int recordCount() const { return int(m_rowids.size()); }
+    int recordCount() const { return m_rows.size(); }
     // The current row, or -1 before the first or past the last record.
     int currentRow() const { return m_current; }
     bool hasCurrent() const { return m_current >= 0; }
@@ -109,13 +111,6 @@ private:
         int rowidColumn = -1; // -1: the rows cannot be traced to records of a table
         QString table;
     };
-    struct Rows
-    {
-        std::vector<qint64> rowids;
-        std::vector<QByteArray> texts;
-        std::vector<quint32> offsets;
-        std::vector<quint32> nulls;
-    };
     // Each sets m_error when it fails; none runs without the program's connection.
     bool hasConnection();
     void noteError(int sqliteCode);
@@ -125,7 +120,7 @@ private:
     bool ensureOpen();
     QString selectSql() const;
     Shape shapeOf(const Statement &st) const;
-    bool readRows(const QString &sql, Rows *rows, Shape *shape);
+    bool readRows(const QString &sql, RecordStore *rows, Shape *shape);
     bool rereadRow(int row);
     void setCurrent(int row);
     void releaseLock();
@@ -141,14 +136,11 @@ private:
     QString m_error;
     bool m_fileFailed = false;
 
-    // Each record is one array of UTF-8 bytes holding all its fields, cut by
-    // offsets: far less memory and allocation than one string per field.
+    // Fields are kept as the UTF-8 bytes SQLite hands out and decoded only when
+    // asked for: the grid decodes the records on screen, the boxes the current one.
     QStringList m_fields;
     QList<bool> m_numeric;
-    std::vector<qint64> m_rowids;
-    std::vector<QByteArray> m_texts;
-    std::vector<quint32> m_offsets; // fieldCount()+1 per record
-    std::vector<quint32> m_nulls;   // one bit per field
+    RecordStore m_rows;
     int m_current = -1;
     QSet<qint64> m_gone; // rowids found deleted from the file since the last read
     bool m_eof = true;

@@ -3,6 +3,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
 #include "ui/common/Controls.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/Events.h"
 #include "ui/common/Resources.h"
 #include "ui/common/Shell.h"
@@ -105,7 +106,7 @@ void Splash::createControls()
 
     Label5 = Controls::label(Frame1, QStringLiteral("Label5"), QStringLiteral("Version 1.5"), 2130,
                              1260);
-    QFont times(QStringLiteral("Times New Roman"));
+    QFont times(Fonts::families(Fonts::Times));
     times.setPointSize(24);
     times.setBold(true);
     Label5->setFont(times);

@@ -1,5 +1,6 @@
 #include "ui/common/Controls.h"
 
+#include "ui/common/Fonts.h"
 #include "ui/common/Twips.h"
 
 #include <QLabel>
@@ -10,16 +11,19 @@
 #include <QTextCursor>
 #include <limits>
 
+// The fonts name the installed family that stands for the layout's face: under
+// the layout's own name, which is not installed here, Qt would first have
+// fontconfig sort every installed face for each script before the substitute.
 QFont Controls::song(double points)
 {
-    QFont f(QStringLiteral("宋体"));
+    QFont f(Fonts::families(Fonts::Song));
     f.setPointSizeF(points);
     return f;
 }
 
 QFont Controls::kai(double points)
 {
-    QFont f(QStringLiteral("楷体_GB2312"));
+    QFont f(Fonts::families(Fonts::Kai));
     f.setPointSizeF(points);
     f.setBold(true);
     return f;

@@ -36,9 +36,11 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     setWindowFlags(flags);
     setFixedSize(Twips::size(clientWidthTwips, clientHeightTwips));
 #ifdef __GLIBC__
-    // The records of a large result are many small blocks that the allocator
-    // would keep for the process; an unloaded window gives them back.
-    connect(this, &QObject::destroyed, qApp, [] { malloc_trim(0); });
+    // An unloaded window's grid and views leave freed memory that the allocator
+    // would keep for the process. QObject::destroyed comes before the children
+    // are deleted, so the trim waits for the event loop.
+    connect(this, &QObject::destroyed, qApp,
+            [] { QTimer::singleShot(0, qApp, [] { malloc_trim(0); }); });
 #endif
 }
 

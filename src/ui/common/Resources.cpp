@@ -1,5 +1,6 @@
 #include "ui/common/Resources.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
@@ -35,11 +36,20 @@ QCursor Resources::handCursor()
 {
     registerPictures();
     // As a full-colour picture: a two-colour pixmap would be taken for a bitmap
-    // pair, which the platform cursor code rejects. Decoded once: every option
-    // button of the main window asks for it while the window is built.
-    static const QImage image =
-        readXpm(QStringLiteral(":/hand.xpm")).convertToFormat(QImage::Format_ARGB32);
-    return QCursor(QPixmap::fromImage(image), 12, 9);
+    // pair, which the platform cursor code rejects. Built once and shared: every
+    // option button of the main window asks for it while the window is built.
+    // It goes with the application, before the pixmap could outlive it.
+    static QCursor *cursor = nullptr;
+    if (!cursor) {
+        cursor = new QCursor(QPixmap::fromImage(readXpm(QStringLiteral(":/hand.xpm"))
+                                                    .convertToFormat(QImage::Format_ARGB32)),
+                             12, 9);
+        qAddPostRoutine([] {
+            delete cursor;
+            cursor = nullptr;
+        });
+    }
+    return *cursor;
 }
 
 QIcon Resources::appIcon()

@@ -1,0 +1,180 @@
+#include "data/RecordStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Blocks start small, so that a result of a hundred records costs little, and
+// double up to a few large pages each.
+constexpr size_t kFirstBlock = 64 * 1024;
+constexpr size_t kLargestBlock = 8 * 1024 * 1024;
+constexpr size_t kPage = 4096;
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+
+size_t roundUp(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+// Memory straight from the system, and given back to it whole: the allocator
+// would keep freed memory of this size for the process. A block of large-page
+// size is aligned to a large page and asks to be backed by large pages: filling
+// it then takes one page fault per two megabytes instead of one per four
+// kilobytes, which is most of the cost of reading a very large result.
+char *takeBlock(size_t size)
+{
+#if defined(__linux__)
+    const bool large = size >= kLargePage;
+    const size_t span = large ? size + kLargePage : size;
+    void *raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char *const start = static_cast<char *>(raw);
+    if (!large)
+        return start;
+    char *const aligned = reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(start), kLargePage));
+    if (aligned > start)
+        munmap(start, size_t(aligned - start));
+    if (char *const tail = aligned + size; tail < start + span)
+        munmap(tail, size_t(start + span - tail));
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, size, MADV_HUGEPAGE);
+#endif
+    return aligned;
+#else
+    void *block = std::malloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<char *>(block);
+#endif
+}
+
+void giveBack(char *base, size_t size)
+{
+#if defined(__linux__)
+    munmap(base, size);
+#else
+    (void)size;
+    std::free(base);
+#endif
+}
+
+} // namespace
+
+RecordStore::RecordStore(int fieldCount) : m_fieldCount(std::clamp(fieldCount, 0, kMaxFields)) {}
+
+RecordStore::~RecordStore()
+{
+    release();
+}
+
+RecordStore::RecordStore(RecordStore &&other) noexcept
+    : m_fieldCount(other.m_fieldCount), m_size(std::exchange(other.m_size, 0)),
+      m_chunks(std::move(other.m_chunks)), m_blocks(std::move(other.m_blocks)),
+      m_next(std::exchange(other.m_next, nullptr)), m_end(std::exchange(other.m_end, nullptr))
+{
+    other.m_chunks.clear();
+    other.m_blocks.clear();
+}
+
+RecordStore &RecordStore::operator=(RecordStore &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fieldCount = other.m_fieldCount;
+        m_size = std::exchange(other.m_size, 0);
+        m_chunks = std::move(other.m_chunks);
+        m_blocks = std::move(other.m_blocks);
+        m_next = std::exchange(other.m_next, nullptr);
+        m_end = std::exchange(other.m_end, nullptr);
+        other.m_chunks.clear();
+        other.m_blocks.clear();
+    }
+    return *this;
+}
+
+void RecordStore::release()
+{
+    for (const Block &b : m_blocks)
+        giveBack(b.base, b.size);
+    m_blocks.clear();
+    m_chunks.clear();
+    m_size = 0;
+    m_next = m_end = nullptr;
+}
+
+void *RecordStore::allocate(size_t bytes, size_t align)
+{
+    char *at = reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(m_next), align));
+    if (!m_next || bytes > size_t(m_end - at)) {
+        const size_t last = m_blocks.empty() ? 0 : m_blocks.back().size;
+        size_t size = m_blocks.empty() ? kFirstBlock : std::min(last * 2, kLargestBlock);
+        // A record larger than a block gets a block of its own size.
+        size = std::max(size, roundUp(bytes + align, size >= kLargePage ? kLargePage : kPage));
+        char *const base = takeBlock(size);
+        m_blocks.push_back({base, size});
+        m_next = base;
+        m_end = base + size;
+        at = reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(m_next), align));
+    }
+    m_next = at + bytes;
+    return at;
+}
+
+void RecordStore::fill(Row *row, const char *const *texts, const int *bytes)
+{
+    const int n = m_fieldCount;
+    size_t total = 0;
+    quint32 nulls = 0;
+    for (int f = 0; f < n; ++f) {
+        if (!texts[f])
+            nulls |= 1u << f;
+        else
+            total += size_t(std::max(bytes[f], 0));
+    }
+    auto *offsets = static_cast<quint32 *>(
+        allocate(sizeof(quint32) * size_t(n + 1) + total, alignof(quint32)));
+    char *const begin = reinterpret_cast<char *>(offsets + n + 1);
+    char *out = begin;
+    for (int f = 0; f < n; ++f) {
+        offsets[f] = quint32(out - begin);
+        if (texts[f] && bytes[f] > 0) {
+            std::memcpy(out, texts[f], size_t(bytes[f]));
+            out += bytes[f];
+        }
+    }
+    offsets[n] = quint32(out - begin);
+    row->offsets = offsets;
+    row->nulls = nulls;
+}
+
+void RecordStore::append(qint64 rowid, const char *const *texts, const int *bytes)
+{
+    if ((m_size & (kChunkRows - 1)) == 0)
+        m_chunks.push_back(static_cast<Row *>(allocate(sizeof(Row) * kChunkRows, alignof(Row))));
+    Row &row = at(m_size);
+    row.rowid = rowid;
+    fill(&row, texts, bytes);
+    ++m_size;
+}
+
+void RecordStore::replace(int row, const char *const *texts, const int *bytes)
+{
+    fill(&at(row), texts, bytes);
+}
+
+const char *RecordStore::data(int row, int field, int *bytes) const
+{
+    const Row &r = at(row);
+    const quint32 from = r.offsets[field];
+    *bytes = int(r.offsets[field + 1] - from);
+    return reinterpret_cast<const char *>(r.offsets + m_fieldCount + 1) + from;
+}
