@@ -5,6 +5,7 @@
 //   bench_million <dir holding Main.mdb> <count> <rounds>
 //   rss_before <resident KiB> <of which anonymous>
 //   round <raw ms> <browse ms> <resident when shown> <resident after close> <of which anonymous>
+//   rss_later <resident KiB seven seconds after the last close> <of which anonymous>
 #include "BenchSupport.h"
 
 #include "ui/common/Application.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -102,5 +104,14 @@ int main(int argc, char *argv[])
                     Bench::statusKiB("RssAnon:"));
         std::fflush(stdout);
     }
+    // A closed result's memory goes back to the system a few seconds later.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 7000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(20);
+    }
+    std::printf("rss_later %ld %ld\n", Bench::residentKiB(), Bench::statusKiB("RssAnon:"));
+    std::fflush(stdout);
     std::_Exit(0);
 }

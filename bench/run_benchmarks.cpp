@@ -175,15 +175,32 @@ void benchMemory(const Reps &reps, const QString &largeDir, const QString &empty
 }
 
 // Browse all on a million records, in fresh processes: the first browse of a
-// process, the later ones (each after the results window was closed), each
-// against the raw read of the same rows right before it, and the resident
-// memory after closing against that before the first browse.
-void benchMillion(const Reps &reps, const QString &dir, int count)
+// process and the later ones (each right after the results window was closed),
+// each against the raw read of the same rows right before it; and the resident
+// memory a while after the last close against that before the first browse.
+// Resident KiB of a bench_million process on a small database a while after
+// it browsed all and closed the window: what the same steps cost without a
+// large result (the code read in, the caches of fonts and pages).
+double residentAfterSmallBrowse(const QString &dir)
+{
+    Bench::RawConnection raw(dir + QStringLiteral("/Main.mdb"));
+    const int count = raw.query(QStringLiteral("SELECT * FROM Main")).rows;
+    QProcess proc;
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.start(sibling("bench_million"), {dir, QString::number(count), QStringLiteral("1")});
+    if (!proc.waitForFinished(120000) || proc.exitCode() != 0)
+        die(QStringLiteral("bench_million failed on ") + dir);
+    for (const QByteArray &line : proc.readAllStandardOutput().split('\n'))
+        if (line.startsWith("rss_later "))
+            return line.simplified().split(' ').value(1).toDouble();
+    die(QStringLiteral("bench_million reported no memory on ") + dir);
+}
+
+void benchMillion(const Reps &reps, const QString &dir, int count, const QString &smallDir)
 {
     progress(QStringLiteral("browse all on %1 records ...").arg(count));
     constexpr int kRounds = 4;
-    std::vector<double> first, firstRatio, later, laterRatio, raws, kept, keptAnon;
-    double before = 0, beforeAnon = 0;
+    std::vector<double> first, firstRatio, later, laterRatio, raws, kept, keptAnon, keptKiB;
     for (int p = 0; p < reps.million; ++p) {
         QProcess proc;
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -192,42 +209,49 @@ void benchMillion(const Reps &reps, const QString &dir, int count)
             die(QStringLiteral("bench_million failed"));
         const QList<QByteArray> lines = proc.readAllStandardOutput().trimmed().split('\n');
         int round = 0;
+        double before = 0, beforeAnon = 0;
         for (const QByteArray &line : lines) {
             const QList<QByteArray> f = line.simplified().split(' ');
-            if (f.value(0) == "rss_before") {
-                before = f.value(1).toDouble();
-                beforeAnon = f.value(2).toDouble();
+            if (f.value(0) == "rss_before" && f.size() == 3) {
+                before = f[1].toDouble();
+                beforeAnon = f[2].toDouble();
             } else if (f.value(0) == "round" && f.size() == 6) {
                 const double raw = f[1].toDouble(), browse = f[2].toDouble();
                 raws.push_back(raw);
                 (round == 0 ? first : later).push_back(browse);
                 (round == 0 ? firstRatio : laterRatio).push_back(browse / raw);
-                kept.push_back(f[4].toDouble() / before);
-                keptAnon.push_back(f[5].toDouble() - beforeAnon);
                 ++round;
+            } else if (f.value(0) == "rss_later" && f.size() == 3 && before > 0) {
+                kept.push_back(f[1].toDouble() / before);
+                keptKiB.push_back(f[1].toDouble());
+                keptAnon.push_back(f[2].toDouble() - beforeAnon);
             }
         }
-        if (round != kRounds)
+        if (round != kRounds || int(kept.size()) != p + 1)
             die(QStringLiteral("bench_million reported %1 of %2 rounds").arg(round).arg(kRounds));
     }
     const double raw = median(raws);
     g_lines.append({QStringLiteral("million: first browse all of a process (%1 rows)").arg(count),
                     ms(median(first)), ms(raw), times(median(firstRatio)),
                     QStringLiteral("<= 1.2x raw read"), verdict(median(firstRatio) <= 1.2)});
-    g_lines.append({QStringLiteral("million: browse all again after closing"), ms(median(later)), ms(raw),
-                    times(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
+    g_lines.append({QStringLiteral("million: browse all again right after closing"), ms(median(later)),
+                    ms(raw), times(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
                     verdict(median(laterRatio) <= 1.2)});
     const double worst = *std::max_element(kept.begin(), kept.end());
-    g_lines.append({QStringLiteral("million: resident after closing vs before (worst)"),
-                    QString::number(before * worst / 1024, 'f', 1) + QStringLiteral(" MiB"),
-                    QString::number(before / 1024, 'f', 1) + QStringLiteral(" MiB"), times(worst),
-                    QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
-    // The rest of the growth is code read in for the results window and the
-    // database's page cache, not the result.
-    g_lines.append({QStringLiteral("  (anonymous memory added, after closing; worst)"),
+    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"), times(worst),
+                    QString(), QString(), QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
+    // The rest of the growth is the program's code read in for the results
+    // window (file-backed), not the result: the same steps on the shipped
+    // database leave as much.
+    g_lines.append({QStringLiteral("  (anonymous memory added by then; worst)"),
                     QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
                         QStringLiteral(" MiB"),
                     QString(), QString(), QString(), QString()});
+    const double small = residentAfterSmallBrowse(smallDir);
+    const double large = *std::max_element(keptKiB.begin(), keptKiB.end());
+    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
+    g_lines.append({QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"), mib(large),
+                    mib(small), times(large / small), QString(), QString()});
 }
 
 // ---------------------------------------------------------------------------
@@ -681,7 +705,7 @@ int main(int argc, char *argv[])
                                  millionDir + QStringLiteral("/Main.mdb"), 10 * LargeMain::kDefaultRows,
                                  &error))
             die(error);
-        benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows);
+        benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows, shippedDir);
         QFile::remove(millionDir + QStringLiteral("/Main.mdb"));
     }
     if (wanted("growth")) {

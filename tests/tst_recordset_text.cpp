@@ -2,6 +2,7 @@
 #include "data/RecordStore.h"
 #include "support/Fixture.h"
 
+#include <QFile>
 #include <QTest>
 #include <array>
 #include <utility>
@@ -18,6 +19,7 @@ private slots:
     void fieldsReadAsFromUtf8();
     void nullAndEmptyStayApart();
     void storeKeepsEveryRecordAcrossItsBlocks();
+    void droppedStoreGoesBackToTheSystem();
 };
 
 void TestRecordSetText::fieldsReadAsFromUtf8_data()
@@ -162,6 +164,41 @@ void TestRecordSetText::storeKeepsEveryRecordAcrossItsBlocks()
     store = std::move(moved);
     QCOMPARE(store.size(), kRecords);
     QVERIFY2(storeMismatch(store, kRecords - 1, 1).isEmpty(), "the last record after a move back");
+}
+
+#if defined(__linux__)
+static long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+#endif
+
+// A large result's memory must leave the process once the result is dropped,
+// not stay with the allocator for as long as the program runs.
+void TestRecordSetText::droppedStoreGoesBackToTheSystem()
+{
+#if defined(__linux__)
+    const long before = residentKiB();
+    QVERIFY(before > 0);
+    {
+        RecordStore store(2);
+        const QByteArray text(4000, 'x');
+        const char *texts[2] = {text.constData(), "1"};
+        const int bytes[2] = {int(text.size()), 1};
+        for (int i = 0; i < 20000; ++i) // 80 MB
+            store.append(i, texts, bytes);
+        QVERIFY2(residentKiB() > before + 50 * 1024, "the records were never resident");
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident", 15000);
+#else
+    QSKIP("reads the resident size from /proc");
+#endif
 }
 
 QTEST_MAIN(TestRecordSetText)

@@ -1,5 +1,8 @@
 #include "data/RecordStore.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +32,7 @@ size_t roundUp(size_t n, size_t to)
 // size is aligned to a large page and asks to be backed by large pages: filling
 // it then takes one page fault per two megabytes instead of one per four
 // kilobytes, which is most of the cost of reading a very large result.
-char *takeBlock(size_t size)
+char *mapBlock(size_t size)
 {
 #if defined(__linux__)
     const bool large = size >= kLargePage;
@@ -57,7 +60,7 @@ char *takeBlock(size_t size)
 #endif
 }
 
-void giveBack(char *base, size_t size)
+void unmapBlock(char *base, size_t size)
 {
 #if defined(__linux__)
     munmap(base, size);
@@ -65,6 +68,56 @@ void giveBack(char *base, size_t size)
     (void)size;
     std::free(base);
 #endif
+}
+
+// The blocks of a dropped result wait a few seconds before they go back to the
+// system. A result read again soon after (the results window opened again, a
+// delete's refresh of the whole table) then fills memory that is in place
+// already, instead of faulting in and zeroing hundreds of megabytes anew; memory
+// that nobody asks for again is given back all the same.
+constexpr int kKeepMs = 5000;
+
+struct Spare
+{
+    char *base;
+    size_t size;
+};
+std::vector<Spare> g_spares;
+bool g_releaseQueued = false;
+
+void releaseSpares()
+{
+    for (const Spare &s : g_spares)
+        unmapBlock(s.base, s.size);
+    g_spares.clear();
+    g_releaseQueued = false;
+}
+
+char *takeBlock(size_t size, size_t *got)
+{
+    for (auto it = g_spares.begin(); it != g_spares.end(); ++it)
+        if (it->size >= size && it->size <= 2 * size) {
+            char *const base = it->base;
+            *got = it->size;
+            g_spares.erase(it);
+            return base;
+        }
+    *got = size;
+    return mapBlock(size);
+}
+
+void giveBack(char *base, size_t size)
+{
+    QCoreApplication *const app = QCoreApplication::instance();
+    if (!app) {
+        unmapBlock(base, size);
+        return;
+    }
+    g_spares.push_back({base, size});
+    if (!g_releaseQueued) {
+        g_releaseQueued = true;
+        QTimer::singleShot(kKeepMs, app, releaseSpares);
+    }
 }
 
 } // namespace
@@ -119,7 +172,7 @@ void *RecordStore::allocate(size_t bytes, size_t align)
         size_t size = m_blocks.empty() ? kFirstBlock : std::min(last * 2, kLargestBlock);
         // A record larger than a block gets a block of its own size.
         size = std::max(size, roundUp(bytes + align, size >= kLargePage ? kLargePage : kPage));
-        char *const base = takeBlock(size);
+        char *const base = takeBlock(size, &size);
         m_blocks.push_back({base, size});
         m_next = base;
         m_end = base + size;

@@ -10,8 +10,9 @@
 // Everything lives in a few large blocks taken straight from the system, so
 // that reading a large result costs one bump of a pointer per record instead of
 // an allocation, touches memory in large pages where the system offers them,
-// and every byte goes back to the system the moment the store is dropped; the
-// allocator would keep a million small freed blocks for the process.
+// and every byte goes back to the system within seconds of the store being
+// dropped; the allocator would keep a million small freed blocks for the
+// process.
 class RecordStore
 {
 public:
