@@ -191,9 +191,9 @@ void TestRecordSetText::droppedStoreGoesBackToTheSystem()
         const QByteArray text(4000, 'x');
         const char *texts[2] = {text.constData(), "1"};
         const int bytes[2] = {int(text.size()), 1};
-        for (int i = 0; i < 20000; ++i) // 80 MB
+        for (int i = 0; i < 50000; ++i) // 200 MB
             store.append(i, texts, bytes);
-        QVERIFY2(residentKiB() > before + 50 * 1024, "the records were never resident");
+        QVERIFY2(residentKiB() > before + 120 * 1024, "the records were never resident");
     }
     QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident", 15000);
 #else

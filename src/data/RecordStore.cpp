@@ -4,6 +4,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -120,6 +124,60 @@ void giveBack(char *base, size_t size)
     }
 }
 
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// Faults in blocks on a thread of its own. The first touch of fresh memory (a
+// page fault and zeroing per page) costs about as much as reading the records
+// from the file; done ahead on another core, it runs beside the reading instead
+// of after each copy. Populating changes no byte of the memory, so a block that
+// is filled meanwhile, or already given back, comes to no harm.
+class Prefaulter
+{
+public:
+    static void request(char *base, size_t size)
+    {
+        static Prefaulter *const helper = new Prefaulter; // for the life of the process
+        helper->post(base, size);
+    }
+
+private:
+    Prefaulter() { std::thread([this] { run(); }).detach(); }
+
+    void post(char *base, size_t size)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back({base, size});
+        }
+        m_wake.notify_one();
+    }
+
+    [[noreturn]] void run()
+    {
+        for (;;) {
+            Spare job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+                job = m_jobs.front();
+                m_jobs.pop_front();
+            }
+            madvise(job.base, job.size, MADV_POPULATE_WRITE);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Spare> m_jobs;
+};
+
+void prefault(char *base, size_t size)
+{
+    Prefaulter::request(base, size);
+}
+#else
+void prefault(char *, size_t) {}
+#endif
+
 } // namespace
 
 RecordStore::RecordStore(int fieldCount) : m_fieldCount(std::clamp(fieldCount, 0, kMaxFields)) {}
@@ -132,7 +190,8 @@ RecordStore::~RecordStore()
 RecordStore::RecordStore(RecordStore &&other) noexcept
     : m_fieldCount(other.m_fieldCount), m_size(std::exchange(other.m_size, 0)),
       m_chunks(std::move(other.m_chunks)), m_blocks(std::move(other.m_blocks)),
-      m_next(std::exchange(other.m_next, nullptr)), m_end(std::exchange(other.m_end, nullptr))
+      m_next(std::exchange(other.m_next, nullptr)), m_end(std::exchange(other.m_end, nullptr)),
+      m_ahead(std::exchange(other.m_ahead, Block{}))
 {
     other.m_chunks.clear();
     other.m_blocks.clear();
@@ -148,6 +207,7 @@ RecordStore &RecordStore::operator=(RecordStore &&other) noexcept
         m_blocks = std::move(other.m_blocks);
         m_next = std::exchange(other.m_next, nullptr);
         m_end = std::exchange(other.m_end, nullptr);
+        m_ahead = std::exchange(other.m_ahead, Block{});
         other.m_chunks.clear();
         other.m_blocks.clear();
     }
@@ -158,6 +218,8 @@ void RecordStore::release()
 {
     for (const Block &b : m_blocks)
         giveBack(b.base, b.size);
+    if (m_ahead.base)
+        giveBack(std::exchange(m_ahead.base, nullptr), m_ahead.size);
     m_blocks.clear();
     m_chunks.clear();
     m_size = 0;
@@ -172,10 +234,22 @@ void *RecordStore::allocate(size_t bytes, size_t align)
         size_t size = m_blocks.empty() ? kFirstBlock : std::min(last * 2, kLargestBlock);
         // A record larger than a block gets a block of its own size.
         size = std::max(size, roundUp(bytes + align, size >= kLargePage ? kLargePage : kPage));
-        char *const base = takeBlock(size, &size);
+        char *base = nullptr;
+        if (m_ahead.base && m_ahead.size >= size) {
+            base = std::exchange(m_ahead.base, nullptr);
+            size = m_ahead.size;
+        } else {
+            base = takeBlock(size, &size);
+        }
         m_blocks.push_back({base, size});
         m_next = base;
         m_end = base + size;
+        // A large result: the next block is faulted in while this one fills.
+        if (size >= kLargestBlock && !m_ahead.base) {
+            m_ahead.size = kLargestBlock;
+            m_ahead.base = takeBlock(m_ahead.size, &m_ahead.size);
+            prefault(m_ahead.base, m_ahead.size);
+        }
         at = reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(m_next), align));
     }
     m_next = at + bytes;

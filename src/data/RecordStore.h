@@ -57,8 +57,8 @@ private:
 
     struct Block
     {
-        char *base;
-        size_t size;
+        char *base = nullptr;
+        size_t size = 0;
     };
     int m_fieldCount = 0;
     int m_size = 0;
@@ -66,4 +66,5 @@ private:
     std::vector<Block> m_blocks;
     char *m_next = nullptr;
     char *m_end = nullptr;
+    Block m_ahead; // the next block of a large result, taken early to be faulted in
 };
