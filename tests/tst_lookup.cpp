@@ -118,6 +118,16 @@ void TestLookup::startsWithTheMainWindowAloneAndNoDatabaseOpen()
     QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
     QVERIFY(!(main->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    // What the program prepares while it waits for the user opens nothing,
+    // touches no database and takes neither the activation nor the focus.
+    QTest::qWait(700);
+    QCOMPARE(Forms::loaded().size(), 1);
+    QVERIFY(!Database::instance().isOpen());
+    QCOMPARE(QApplication::activeWindow(), main);
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(w == main || !w->isVisible(), qPrintable(w->objectName()));
 }
 
 void TestLookup::filterButtonsRunTheirQuery_data()

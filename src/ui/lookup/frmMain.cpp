@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 VELTRANE_FORM_ACCESSOR(frmMain)
 
@@ -211,6 +212,17 @@ void frmMain::loadSteps()
     // Centred on the screen whenever it is loaded.
     centreOnScreen();
     setCentreWhenShown(true);
+}
+
+void frmMain::paintEvent(QPaintEvent *event)
+{
+    Form::paintEvent(event);
+    // Once the window is on the screen and the window manager is done with it:
+    // earlier, the work would hold up the window's own first frames.
+    if (!m_warmUpQueued) {
+        m_warmUpQueued = true;
+        QTimer::singleShot(400, this, &frmSeek::warmUp);
+    }
 }
 
 void frmMain::runFilter(QRadioButton *option, const QString &sql)

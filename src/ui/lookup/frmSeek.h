@@ -27,6 +27,10 @@ public:
     // The caption with the record count, as each activation sets it.
     static QString countCaption(int count);
 
+    // Draws what the window will need once off screen, while the program waits
+    // for the user, so that the first query does not pay for loading it.
+    static void warmUp();
+
     // In edit mode exactly while the format box is unlocked.
     bool isEditMode() const;
 
