@@ -46,7 +46,7 @@ struct Reps
     int large = 9;
     int editing = 9;
     int memory = 3;
-    int million = 2; // fresh processes, each browsing all several times
+    int million = 4; // fresh processes, each browsing all several times
 };
 
 // One line of the table.
