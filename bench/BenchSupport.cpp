@@ -2,6 +2,12 @@
 
 #include "data/DatabaseBuilder.h"
 #include "data/JetLike.h"
+#include "ui/common/DataGrid.h"
+#include "ui/common/Forms.h"
+#include "ui/lookup/frmSeek.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <algorithm>
@@ -54,6 +60,23 @@ long peakResidentKiB()
 long residentKiB()
 {
     return statusKiB("VmRSS:");
+}
+
+bool waitForResults(int count, int timeoutMs)
+{
+    const QString caption = frmSeek::countCaption(count);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() <= timeoutMs) {
+        QCoreApplication::processEvents();
+        if (Forms::isLoaded<frmSeek>()) {
+            frmSeek *seek = Forms::frmSeek();
+            if (seek->isVisible() && seek->windowTitle() == caption &&
+                seek->DBGrid1()->model()->rowCount() == count)
+                return true;
+        }
+    }
+    return false;
 }
 
 RawConnection::RawConnection(const QString &path)

@@ -50,6 +50,10 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// Processes events until the results window is shown with <count> records in
+// its caption and its grid; false after <timeoutMs>.
+bool waitForResults(int count, int timeoutMs);
+
 // Builds the shipped Main.mdb from the text sources in db/.
 void buildShippedDatabase(const QString &outPath);
 // Copies a database and leaves its table Main empty (the schema and codes stay).

@@ -7,13 +7,10 @@
 #include "ui/common/Application.h"
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
-#include "ui/common/DataGrid.h"
 #include "ui/common/Messages.h"
 #include "ui/lookup/frmMain.h"
-#include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -37,20 +34,9 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(main))
         return 1;
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QCoreApplication::processEvents();
-        if (Forms::isLoaded<frmSeek>()) {
-            frmSeek *seek = Forms::frmSeek();
-            if (seek->isVisible() && seek->windowTitle() == frmSeek::countCaption(count) &&
-                seek->DBGrid1()->model()->rowCount() == count)
-                break;
-        }
-        if (waited.elapsed() > 120000) {
-            std::fprintf(stderr, "bench_memory: the results window never showed %d records\n", count);
-            return 1;
-        }
+    if (!Bench::waitForResults(count, 120000)) {
+        std::fprintf(stderr, "bench_memory: the results window never showed %d records\n", count);
+        return 1;
     }
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

@@ -9,7 +9,6 @@
 #include "BenchSupport.h"
 
 #include "ui/common/Application.h"
-#include "ui/common/DataGrid.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
 #include "ui/common/mdlMain.h"
@@ -73,7 +72,6 @@ int main(int argc, char *argv[])
     // prepares meanwhile for its first query is done by then.
     idleFor(1000);
     std::printf("rss_before %ld %ld\n", Bench::residentKiB(), Bench::statusKiB("RssAnon:"));
-    const QString caption = frmSeek::countCaption(count);
     for (int r = 0; r < rounds; ++r) {
         std::int64_t t0 = Bench::nowNs();
         {
@@ -89,19 +87,8 @@ int main(int argc, char *argv[])
         drain();
         t0 = Bench::nowNs();
         QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            QCoreApplication::processEvents();
-            if (Forms::isLoaded<frmSeek>()) {
-                frmSeek *seek = Forms::frmSeek();
-                if (seek->isVisible() && seek->windowTitle() == caption &&
-                    seek->DBGrid1()->model()->rowCount() == count)
-                    break;
-            }
-            if (waited.elapsed() > 600000)
-                die("the results window never showed every record");
-        }
+        if (!Bench::waitForResults(count, 600000))
+            die("the results window never showed every record");
         drain();
         const double browseMs = double(Bench::nowNs() - t0) / 1e6;
         const long shown = Bench::residentKiB();
