@@ -57,15 +57,6 @@ enum class Action {
 const QString kFirstCategory = QStringLiteral("数据传送类指令");
 constexpr qsizetype kHugeLength = 16 * 1024 * 1024;
 
-frmMain *openMain()
-{
-    frmMain *main = Forms::frmMain();
-    main->showForm();
-    if (!QTest::qWaitForWindowActive(main))
-        qWarning("main window not active");
-    return main;
-}
-
 // Every entry under dir with its content's hash, sorted: what the program may
 // not change, in a form whose comparison names the entry that differs.
 QStringList snapshot(const QString &dir)

@@ -23,15 +23,6 @@
 
 namespace {
 
-frmMain *openMain()
-{
-    frmMain *main = Forms::frmMain();
-    main->showForm();
-    if (!QTest::qWaitForWindowActive(main))
-        qWarning("main window not active");
-    return main;
-}
-
 frmSeek *seekIfLoaded()
 {
     return Forms::isLoaded<frmSeek>() ? Forms::frmSeek() : nullptr;

@@ -9,6 +9,7 @@
 #include "data/Statement.h"
 #include "ui/common/ActivationTracker.h"
 #include "ui/common/Messages.h"
+#include "ui/lookup/frmMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -186,6 +187,15 @@ int Fixture::count(const QString &where) const
     return column("SELECT count(*) FROM Main" + (where.isEmpty() ? QString() : " WHERE " + where))
         .value(0)
         .toInt();
+}
+
+frmMain *openMain()
+{
+    frmMain *main = Forms::frmMain();
+    main->showForm();
+    if (!QTest::qWaitForWindowActive(main))
+        qWarning("main window not active");
+    return main;
 }
 
 void resetProgram()

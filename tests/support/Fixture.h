@@ -71,3 +71,7 @@ private:
 
 // Closes every window and the program's connection, so that the next test starts clean.
 void resetProgram();
+
+class frmMain;
+// Loads and shows the main window and waits for its activation, as at start.
+frmMain *openMain();
