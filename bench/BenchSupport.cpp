@@ -62,6 +62,43 @@ long residentKiB()
     return statusKiB("VmRSS:");
 }
 
+void printTable(const QStringList &head, const QList<Line> &lines)
+{
+    QList<int> width;
+    for (const QString &h : head)
+        width.append(int(h.size()));
+    auto cells = [](const Line &l) {
+        return QStringList{l.figure, l.value, l.floor, l.ratio, l.target, l.verdict};
+    };
+    auto columns = [](const QString &s) {
+        int w = 0;
+        for (QChar c : s)
+            w += c.unicode() >= 0x2e80 ? 2 : 1;
+        return w;
+    };
+    for (const Line &l : lines) {
+        const QStringList c = cells(l);
+        for (int i = 0; i < c.size(); ++i)
+            width[i] = qMax(width[i], columns(c[i]));
+    }
+    auto row = [&](const QStringList &c) {
+        QString out = QStringLiteral("|");
+        for (int i = 0; i < c.size(); ++i) {
+            const bool right = i >= 1 && i <= 3;
+            const QString pad(width[i] - columns(c[i]), QLatin1Char(' '));
+            out += QLatin1Char(' ') + (right ? pad + c[i] : c[i] + pad) + QStringLiteral(" |");
+        }
+        std::printf("%s\n", out.toUtf8().constData());
+    };
+    row(head);
+    QStringList rule;
+    for (int i = 0; i < head.size(); ++i)
+        rule.append(QString(width[i], QLatin1Char('-')));
+    row(rule);
+    for (const Line &l : lines)
+        row(cells(l));
+}
+
 bool waitForResults(int count, int timeoutMs)
 {
     const QString caption = frmSeek::countCaption(count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -49,6 +50,18 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+// One line of a results table: figure, median, what it is paired with, ratio,
+// target, verdict.
+struct Line
+{
+    QString figure, value, floor, ratio, target, verdict;
+};
+
+// Prints a table of six columns in Markdown under the given heads: the three
+// number columns aligned right, Chinese characters taking two columns as in a
+// terminal.
+void printTable(const QStringList &head, const QList<Line> &lines);
 
 // Processes events until the results window is shown with <count> records in
 // its caption and its grid; false after <timeoutMs>.

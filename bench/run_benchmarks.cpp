@@ -49,16 +49,7 @@ struct Reps
     int million = 4; // fresh processes, each browsing all several times
 };
 
-// One line of the table.
-struct Line
-{
-    QString figure;
-    QString value;
-    QString floor;
-    QString ratio;
-    QString target;
-    QString verdict;
-};
+using Bench::Line;
 
 QList<Line> g_lines;
 int g_missed = 0;
@@ -608,46 +599,6 @@ void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &lar
          3, flat);
 }
 
-void printTable()
-{
-    const QStringList head = {QStringLiteral("figure"), QStringLiteral("median"), QStringLiteral("floor"),
-                              QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict")};
-    QList<int> width;
-    for (const QString &h : head)
-        width.append(int(h.size()));
-    auto cells = [](const Line &l) {
-        return QStringList{l.figure, l.value, l.floor, l.ratio, l.target, l.verdict};
-    };
-    // Chinese characters take two columns in a terminal.
-    auto columns = [](const QString &s) {
-        int w = 0;
-        for (QChar c : s)
-            w += c.unicode() >= 0x2e80 ? 2 : 1;
-        return w;
-    };
-    for (const Line &l : g_lines) {
-        const QStringList c = cells(l);
-        for (int i = 0; i < c.size(); ++i)
-            width[i] = qMax(width[i], columns(c[i]));
-    }
-    auto row = [&](const QStringList &c) {
-        QString out = QStringLiteral("|");
-        for (int i = 0; i < c.size(); ++i) {
-            const bool right = i >= 1 && i <= 3;
-            const QString pad(width[i] - columns(c[i]), QLatin1Char(' '));
-            out += QLatin1Char(' ') + (right ? pad + c[i] : c[i] + pad) + QStringLiteral(" |");
-        }
-        std::printf("%s\n", out.toUtf8().constData());
-    };
-    row(head);
-    QStringList rule;
-    for (int i = 0; i < head.size(); ++i)
-        rule.append(QString(width[i], QLatin1Char('-')));
-    row(rule);
-    for (const Line &l : g_lines)
-        row(cells(l));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -721,7 +672,9 @@ int main(int argc, char *argv[])
     std::printf("Veltrane benchmarks, %s, QT_QPA_PLATFORM=%s; medians of repeated runs\n\n",
                 qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),
                 qgetenv("QT_QPA_PLATFORM").constData());
-    printTable();
+    Bench::printTable({QStringLiteral("figure"), QStringLiteral("median"), QStringLiteral("floor"),
+                       QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict")},
+                      g_lines);
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;
 }

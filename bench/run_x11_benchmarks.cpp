@@ -240,10 +240,7 @@ private:
 // ---------------------------------------------------------------------------
 // The table.
 
-struct Line
-{
-    QString figure, value, floor, ratio, target, verdict;
-};
+using Bench::Line;
 
 QList<Line> g_lines;
 int g_missed = 0;
@@ -293,46 +290,6 @@ void absoluteLine(const QString &figure, const std::vector<double> &value, const
         ratios.push_back(floor[i] > 0 ? value[i] / floor[i] : 0);
     g_lines.append({figure, spread(value), spread(floor), ratioSpread(ratios), target,
                     verdict(Bench::median(value) < limitMs)});
-}
-
-void printTable()
-{
-    const QStringList head = {QStringLiteral("figure (X11, settled screen)"), QStringLiteral("median (range)"),
-                              QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
-                              QStringLiteral("target"), QStringLiteral("verdict")};
-    QList<int> width;
-    for (const QString &h : head)
-        width.append(int(h.size()));
-    auto cells = [](const Line &l) {
-        return QStringList{l.figure, l.value, l.floor, l.ratio, l.target, l.verdict};
-    };
-    auto columns = [](const QString &s) {
-        int w = 0;
-        for (QChar c : s)
-            w += c.unicode() >= 0x2e80 ? 2 : 1;
-        return w;
-    };
-    for (const Line &l : g_lines) {
-        const QStringList c = cells(l);
-        for (int i = 0; i < c.size(); ++i)
-            width[i] = qMax(width[i], columns(c[i]));
-    }
-    auto row = [&](const QStringList &c) {
-        QString out = QStringLiteral("|");
-        for (int i = 0; i < c.size(); ++i) {
-            const bool right = i >= 1 && i <= 3;
-            const QString pad(width[i] - columns(c[i]), QLatin1Char(' '));
-            out += QLatin1Char(' ') + (right ? pad + c[i] : c[i] + pad) + QStringLiteral(" |");
-        }
-        std::printf("%s\n", out.toUtf8().constData());
-    };
-    row(head);
-    QStringList rule;
-    for (int i = 0; i < head.size(); ++i)
-        rule.append(QString(width[i], QLatin1Char('-')));
-    row(rule);
-    for (const Line &l : g_lines)
-        row(cells(l));
 }
 
 template<typename T>
@@ -520,7 +477,10 @@ int main(int argc, char *argv[])
         pairLine(QStringLiteral("warm category click, 100,000 records (vs WM activation)"),
                  warmMedians(b.catLarge), activationMedians(b.catLarge), 0, QString());
         std::printf("\n%s\n\n", qPrintable(b.program));
-        printTable();
+        Bench::printTable({QStringLiteral("figure (X11, settled screen)"), QStringLiteral("median (range)"),
+                           QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
+                           QStringLiteral("target"), QStringLiteral("verdict")},
+                          g_lines);
     }
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;
