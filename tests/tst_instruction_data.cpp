@@ -6,13 +6,12 @@
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
 #include "data/Statement.h"
+#include "support/As31.h"
 
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -304,9 +303,9 @@ private:
     // Forms that are not MCS-51 forms are left out: their own checks report them.
     QString assembleAll()
     {
-        const QString as31 = QStandardPaths::findExecutable("as31");
+        const QString as31 = As31::program();
         if (as31.isEmpty())
-            return "as31 (Debian package as31) is not installed; ./dev.sh installs it";
+            return As31::kMissing;
         QStringList forms;
         QString source;
         for (const Row &r : std::as_const(m_rows)) {
@@ -323,25 +322,14 @@ private:
                           .arg(mnemonic, concrete.join(','));
             forms << r.format;
         }
-        const QString asmPath = m_tmp.filePath("forms.asm");
         const QString outPath = m_tmp.filePath("forms.byte");
-        QFile f(asmPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(source.toLatin1()) < 0)
-            return "cannot write " + asmPath;
-        f.close();
-
-        QProcess p;
-        p.setWorkingDirectory(m_tmp.path());
-        p.start(as31, {"-Fbyte", "-O" + outPath, asmPath});
-        if (!p.waitForFinished(30000))
-            return "as31 did not run to the end: " + p.errorString();
-        const QString diagnostics = QString::fromLocal8Bit(p.readAllStandardError());
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const As31::Outcome outcome =
+            As31::assemble(as31, m_tmp.filePath("forms.asm"), source, "byte", outPath, 30000);
+        if (!outcome.error.isEmpty()) {
             // Each form is on line 2 * index + 2; name the forms as31 complained about.
-            QString message = "as31 rejected the generated source:\n" + diagnostics;
-            const QRegularExpression lineRe(QStringLiteral("line (\\d+)"));
-            for (auto it = lineRe.globalMatch(diagnostics); it.hasNext();) {
-                const int index = (it.next().captured(1).toInt() - 2) / 2;
+            QString message = outcome.error;
+            for (int line : outcome.badLines) {
+                const int index = (line - 2) / 2;
                 if (index >= 0 && index < forms.size())
                     message += "\n  form: " + forms[index];
             }
@@ -460,9 +448,8 @@ private slots:
         QVERIFY2(m.hasMatch(), "FUNCTION must give the reach from the SJMP's own address");
         const int before = m.captured(1).toInt();
         const int after = m.captured(2).toInt();
-        const QString as31 = QStandardPaths::findExecutable("as31");
-        QVERIFY2(!as31.isEmpty(),
-                 "as31 (Debian package as31) is not installed; ./dev.sh installs it");
+        const QString as31 = As31::program();
+        QVERIFY2(!as31.isEmpty(), As31::kMissing);
 
         constexpr int at = 0x200;
         const struct
@@ -474,19 +461,12 @@ private slots:
                      {at - before - 1, false},
                      {at + after + 1, false}};
         for (const auto &attempt : tries) {
-            const QString path = m_tmp.filePath("sjmp.asm");
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("\t.org 0x%1\n\tsjmp 0x%2\n")
-                        .arg(at, 0, 16)
-                        .arg(attempt.target, 0, 16)
-                        .toLatin1());
-            f.close();
-            QProcess p;
-            p.setWorkingDirectory(m_tmp.path());
-            p.start(as31, {"-Fbyte", "-O" + m_tmp.filePath("sjmp.byte"), path});
-            QVERIFY(p.waitForFinished(30000));
-            const bool assembled = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            const As31::Outcome outcome = As31::assemble(
+                as31, m_tmp.filePath("sjmp.asm"),
+                QStringLiteral("\t.org 0x%1\n\tsjmp 0x%2\n").arg(at, 0, 16).arg(attempt.target, 0, 16),
+                "byte", m_tmp.filePath("sjmp.byte"), 30000);
+            QVERIFY2(outcome.error.isEmpty() || outcome.refused, qPrintable(outcome.error));
+            const bool assembled = outcome.error.isEmpty();
             QVERIFY2(assembled == attempt.reachable,
                      qPrintable(QStringLiteral("SJMP at %1H to %2H: as31 %3 it")
                                     .arg(at, 0, 16)

@@ -10,6 +10,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
 #include "data/Statement.h"
+#include "support/As31.h"
 
 #include <QFile>
 #include <QHash>
@@ -378,9 +379,9 @@ private:
     // commands, and runs as31 and s51 once each.
     QString simulate()
     {
-        const QString as31 = QStandardPaths::findExecutable("as31");
+        const QString as31 = As31::program();
         if (as31.isEmpty())
-            return "as31 (Debian package as31) is not installed; ./dev.sh installs it";
+            return As31::kMissing;
         const QString s51 = QStandardPaths::findExecutable("s51");
         if (s51.isEmpty())
             return "s51 (Debian package sdcc-ucsim) is not installed; ./dev.sh installs it";
@@ -476,23 +477,12 @@ private:
                 owners << it.value().second;
             }
         }
-        const QString asmPath = m_tmp.filePath("sim.asm");
         const QString hexPath = m_tmp.filePath("sim.hex");
-        QFile f(asmPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(source.toLatin1()) < 0)
-            return "cannot write " + asmPath;
-        f.close();
-        QProcess p;
-        p.setWorkingDirectory(m_tmp.path());
-        p.start(as31, {"-Fhex", "-O" + hexPath, asmPath});
-        if (!p.waitForFinished(60000))
-            return "as31 did not run to the end: " + p.errorString();
-        const QString diagnostics = QString::fromLocal8Bit(p.readAllStandardError());
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            QString message = "as31 rejected the generated source:\n" + diagnostics;
-            const QRegularExpression lineRe(QStringLiteral("line (\\d+)"));
-            for (auto it = lineRe.globalMatch(diagnostics); it.hasNext();)
-                message += "\n  from: " + owners.value(it.next().captured(1).toInt());
+        const As31::Outcome outcome = As31::assemble(as31, m_tmp.filePath("sim.asm"), source, "hex", hexPath, 60000);
+        if (!outcome.error.isEmpty()) {
+            QString message = outcome.error;
+            for (int line : outcome.badLines)
+                message += "\n  from: " + owners.value(line);
             return message;
         }
         return m_sim.run(s51, hexPath, m_tmp.path());

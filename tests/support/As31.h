@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The 8051 assembler as31, which the instruction tests take as the authority
+// on what a form assembles to.
+namespace As31 {
+
+inline constexpr const char *kMissing =
+    "as31 (Debian package as31) is not installed; ./dev.sh installs it";
+
+// The program's path, or an empty string when it is not installed.
+QString program();
+
+struct Outcome
+{
+    QString error;        // empty when the source was assembled
+    bool refused = false; // as31 ran to the end and refused the source
+    QList<int> badLines;  // the source lines it named when it refused
+};
+
+// Writes <source> to <asmPath> and assembles it into <outPath> in <format>
+// ("byte" or "hex"), in the folder of <asmPath>.
+Outcome assemble(const QString &program, const QString &asmPath, const QString &source,
+                 const char *format, const QString &outPath, int timeoutMs);
+
+} // namespace As31
