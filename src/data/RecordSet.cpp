@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <cmath>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace {

@@ -81,17 +81,17 @@ void unmapBlock(char *base, size_t size)
 // that nobody asks for again is given back all the same.
 constexpr int kKeepMs = 5000;
 
-struct Spare
+struct Span
 {
     char *base;
     size_t size;
 };
-std::vector<Spare> g_spares;
+std::vector<Span> g_spares;
 bool g_releaseQueued = false;
 
 void releaseSpares()
 {
-    for (const Spare &s : g_spares)
+    for (const Span &s : g_spares)
         unmapBlock(s.base, s.size);
     g_spares.clear();
     g_releaseQueued = false;
@@ -154,7 +154,7 @@ private:
     [[noreturn]] void run()
     {
         for (;;) {
-            Spare job;
+            Span job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [this] { return !m_jobs.empty(); });
@@ -167,7 +167,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Spare> m_jobs;
+    std::deque<Span> m_jobs;
 };
 
 void prefault(char *base, size_t size)

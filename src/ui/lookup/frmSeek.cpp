@@ -10,7 +10,6 @@
 #include "ui/common/Twips.h"
 #include "ui/editing/DetailPanel.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -27,6 +26,12 @@ namespace {
 const QString kCaption = QStringLiteral("查询结果(ESC键可直接返回)");
 
 const QColor kBlack(0, 0, 0);
+
+// The grid and its header; the warm-up draws in the same.
+QFont gridFont()
+{
+    return Controls::song(9);
+}
 
 // Box i shows field MainFields::kByBox[i]: format, category, name, function,
 // operation, bytes, cycles, usage. The category field keeps the window's font.
@@ -107,7 +112,7 @@ void frmSeek::createGridAndButton()
     m_grid = new DataGrid(m_data, columns, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     Controls::place(m_grid, 120, 3480, 8325, 1755);
-    const QFont font = Controls::song(9);
+    const QFont font = gridFont();
     m_grid->setFont(font);
     m_grid->horizontalHeader()->setFont(font);
     m_grid->setFrameShape(QFrame::NoFrame);
@@ -189,8 +194,8 @@ void frmSeek::warmUp()
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.resize(Twips::size(8460, 5900));
     auto *grid = new QTableWidget(8, 4, &host);
-    grid->setFont(Controls::song(9));
-    grid->horizontalHeader()->setFont(Controls::song(9));
+    grid->setFont(gridFont());
+    grid->horizontalHeader()->setFont(gridFont());
     grid->setGeometry(0, 0, host.width(), host.height() / 2);
     const qsizetype cell = common.size() / 32 + 1;
     for (int i = 0; i < 32; ++i)
