@@ -128,18 +128,10 @@ set_target_properties(veltrane_drive PROPERTIES
 set(VELTRANE_INSTALL_TESTS ${CMAKE_SOURCE_DIR}/tests/install)
 set(VELTRANE_INSTALL_TEST_ARGS
   ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/install-tests/plugins ${CMAKE_SOURCE_DIR})
-add_test(NAME desktop_entry
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/desktop_entry.sh ${VELTRANE_INSTALL_TEST_ARGS})
-add_test(NAME install_prefix
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/install_prefix.sh ${VELTRANE_INSTALL_TEST_ARGS})
-add_test(NAME package_build
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/package_build.sh ${VELTRANE_INSTALL_TEST_ARGS})
-add_test(NAME package_archive
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/package_archive.sh ${VELTRANE_INSTALL_TEST_ARGS})
-add_test(NAME package_deb_contents
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/package_deb_contents.sh ${VELTRANE_INSTALL_TEST_ARGS})
-add_test(NAME package_deb_lifecycle
-  COMMAND bash ${VELTRANE_INSTALL_TESTS}/package_deb_lifecycle.sh ${VELTRANE_INSTALL_TEST_ARGS})
+foreach(test desktop_entry install_prefix package_build package_archive package_deb_contents
+               package_deb_lifecycle)
+  add_test(NAME ${test} COMMAND bash ${VELTRANE_INSTALL_TESTS}/${test}.sh ${VELTRANE_INSTALL_TEST_ARGS})
+endforeach()
 # cmake --install and cpack both write into the build tree.
 set_tests_properties(install_prefix package_build PROPERTIES RESOURCE_LOCK veltrane_build_tree)
 set_tests_properties(package_build PROPERTIES FIXTURES_SETUP veltrane_packages)
