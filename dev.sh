@@ -6,6 +6,9 @@
 #   ./dev.sh package build the portable archive and the Debian package into build/packages/
 #   ./dev.sh fuzz [seconds]  fuzz the Like matcher under the sanitizers (default 600 s)
 #   ./dev.sh sanitize-configure  configure that sanitizer build (.ci/run builds and tests it)
+#   ./dev.sh windows       cross-build veltrane.exe and its two packages into build-windows/
+#                          (the first run builds Qt for Windows, about an hour)
+#   ./dev.sh windows-test  the Windows build's tests under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,6 +40,29 @@ BENCH_PACKAGES=(
   xvfb openbox x11-utils xdotool imagemagick
   libx11-dev libxext-dev libxtst-dev libxdamage-dev
 )
+
+# Only ./dev.sh windows and windows-test need these: MinGW-w64 with POSIX
+# threads, ninja, the installer compiler, zip, Wine; Qt's and SQLite's source
+# packages are unpacked with dpkg-dev and SQLite's amalgamation is made with tcl.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build nsis zip unzip
+  dpkg-dev tcl wine wine64
+  xvfb openbox x11-utils xdotool imagemagick sqlite3 fonts-wqy-microhei
+)
+WINDOWS_CACHE=${VELTRANE_CACHE:-$HOME/.cache/veltrane}
+
+# apt-get source needs a deb-src entry; one for the release this machine runs
+# is added when there is none.
+ensure_deb_src() {
+  apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package:' && return 0
+  local codename sudo=""
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Adding a deb-src entry for Debian $codename: /etc/apt/sources.list.d/veltrane-deb-src.sources"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" "$codename" | $sudo tee /etc/apt/sources.list.d/veltrane-deb-src.sources >/dev/null
+  $sudo apt-get update -qq
+}
 
 install_missing() {
   local missing=()
@@ -107,8 +133,28 @@ case "${1:-}" in
   sanitize-configure)
     sanitize_configure
     ;;
+  windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    ensure_deb_src
+    # The native build makes the database the Windows packages carry.
+    build
+    mkdir -p "$WINDOWS_CACHE"
+    qt=$(packaging/windows/build-qt.sh "$WINDOWS_CACHE")
+    sqlite=$(packaging/windows/build-sqlite.sh "$WINDOWS_CACHE")
+    "$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DVELTRANE_SQLITE_AMALGAMATION="$sqlite" \
+      -DVELTRANE_PREBUILT_DATABASE="$PWD/build/packaging/Main.mdb" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+    cmake --build build-windows --parallel "$(nproc)"
+    packaging/windows/package.sh build-windows build/packaging/Main.mdb
+    ;;
+  windows-test)
+    [ -f build-windows/veltrane.exe ] || "$0" windows
+    install_missing "${WINDOWS_PACKAGES[@]}"
+    tests/windows/run_all.sh "$PWD/build-windows"
+    ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|bench|package|fuzz [seconds]|windows|windows-test" >&2
     exit 2
     ;;
 esac

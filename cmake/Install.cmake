@@ -20,7 +20,7 @@ set(VELTRANE_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 # Installs and packages carry a database built afresh from db/; build/Main.mdb
 # is the developer's own copy and may hold edits.
 file(GLOB VELTRANE_PACKAGED_DB_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/db/schema.sql ${CMAKE_SOURCE_DIR}/db/command_types.txt
+  ${CMAKE_SOURCE_DIR}/db/schema.sql ${CMAKE_SOURCE_DIR}/db/command_types.txt ${CMAKE_SOURCE_DIR}/db/history.txt
   ${CMAKE_SOURCE_DIR}/db/main/*.txt)
 add_custom_command(OUTPUT ${VELTRANE_PACKAGING_DIR}/Main.mdb
   COMMAND mkdb --replace ${CMAKE_SOURCE_DIR}/db ${VELTRANE_PACKAGING_DIR}/Main.mdb
@@ -105,9 +105,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Looks instructions up by category, length,
 format or of the Chinese name, and shows them in a grid and in detail boxes.
 The user interface is Simplified Chinese.
 .
-The instruction database is /usr/lib/veltrane/Main.mdb. It is made from a
-template when missing and kept on upgrade; only root can edit it. To edit
-the records as a user, use the portable archive instead.")
+The instruction database is /usr/lib/veltrane/Main.mdb, made from a template
+when missing and kept on upgrade. Each user who cannot write it edits a copy
+of their own, ~/.local/share/Veltrane/Main.mdb, made on first use. A database
+made from older data is brought up to the new data when the program starts,
+keeping the records the user changed.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: the platform plugins that Qt needs to open a
 # window, the fonts the windows name, and the handler of the about box's links.

@@ -7,3 +7,12 @@ if(TARGET tst_killwrite)
   add_dependencies(tst_killwrite killwriter)
   target_compile_definitions(tst_killwrite PRIVATE VELTRANE_KILLWRITER="$<TARGET_FILE:killwriter>")
 endif()
+
+# Updates a database to newer instruction data, slowly enough to be killed
+# half-way (tst_dataupdate).
+add_executable(updatedb tests/tools/updatedb.cpp)
+target_link_libraries(updatedb PRIVATE veltrane_data)
+if(TARGET tst_dataupdate)
+  add_dependencies(tst_dataupdate updatedb mkdb)
+  target_compile_definitions(tst_dataupdate PRIVATE VELTRANE_UPDATEDB="$<TARGET_FILE:updatedb>")
+endif()

@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 #include "support/Fixture.h"
+#include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
@@ -150,30 +151,6 @@ struct Holder
             process.kill();
             process.waitForFinished();
         }
-    }
-};
-
-// Write protection that holds for root too, where the permission bits do not:
-// the file system's immutable flag.
-struct WriteProtection
-{
-    QString path;
-    bool immutable = false;
-    ~WriteProtection()
-    {
-        if (immutable)
-            QProcess::execute("chattr", {"-i", path});
-        if (!path.isEmpty())
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool apply(const QString &file)
-    {
-        path = file;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
-            return true;
-        immutable = QProcess::execute("chattr", {"+i", path}) == 0;
-        return immutable && ::access(QFile::encodeName(path).constData(), W_OK) != 0;
     }
 };
 

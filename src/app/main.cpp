@@ -1,5 +1,6 @@
 #include "ui/common/Application.h"
 #include "ui/common/Forms.h"
+#include "ui/common/StartupUpdate.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Application::setUp();
-    Forms::frmMain()->showForm();
+    frmMain *main = Forms::frmMain();
+    main->showForm();
+    StartupUpdate::schedule(main);
     return app.exec();
 }

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,16 +22,6 @@ bool looksLikeAccessFile(const QString &path)
         return false;
     const QByteArray head = f.read(32);
     return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
-}
-
-// Which file a path names now: moving, deleting or replacing the file changes it.
-bool fileIdentity(const QString &path, Database::FileIdentity *id)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *id = {quint64(st.st_dev), quint64(st.st_ino)};
-    return true;
 }
 
 QString movedMessage(const QString &where)
@@ -58,7 +47,7 @@ bool Database::open(const QString &path)
     m_error.clear();
     if (m_db && path == m_path) {
         FileIdentity now;
-        if (fileIdentity(path, &now) && now == m_identity)
+        if (FileIdentity::of(path, &now) && now == m_identity)
             return true;
         // The file was moved, deleted or replaced: the next read must see the file
         // there now. Until that opens, the old connection stays, so that a write
@@ -75,7 +64,7 @@ bool Database::open(const QString &path)
     close();
     m_db = std::move(db);
     m_path = path;
-    fileIdentity(path, &m_identity);
+    FileIdentity::of(path, &m_identity);
     return true;
 }
 
@@ -104,7 +93,8 @@ Connection Database::connect(const QString &path)
     }
     sqlite3 *raw = nullptr;
     // READWRITE without CREATE: a missing file is never silently replaced by an empty one.
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+    // SQLite takes file names in UTF-8 on every system (not the ANSI code page on Windows).
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection db(raw); // closed on every way out, even when the open failed
     if (rc == SQLITE_OK) {

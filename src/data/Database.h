@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "data/FileIdentity.h"
 
 #include <QString>
 
@@ -41,12 +42,6 @@ public:
     void setError(const QString &message) { m_error = message; }
 
     static constexpr int kBusyTimeoutMs = 1000;
-
-    struct FileIdentity
-    {
-        quint64 device = 0, inode = 0;
-        bool operator==(const FileIdentity &) const = default;
-    };
 
 private:
     Database() = default;

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Builds Main.mdb from the text sources in db/: schema.sql, main/*.txt (the
-// instruction records) and command_types.txt (the category codes).
+// instruction records), command_types.txt (the category codes) and
+// history.txt (the shipped versions of the data). The new file records which
+// version of the data it holds (PRAGMA user_version).
 namespace DatabaseBuilder {
 
 // Writes a new database file at outPath; an existing file there is replaced

@@ -63,21 +63,27 @@ drive "$WORK/root.out" /usr/bin/veltrane
 expect_clean_browse "$WORK/root.out" "$appdir" "$db"
 note "installed; the program shows all $(driven "$WORK/root.out" rows) records"
 
-# An ordinary user reads the records, is told once that they cannot be changed,
-# and changes nothing.
+# An ordinary user, who cannot write the shipped file, gets a copy of their own
+# in their data folder: the records show, an edit lands in that copy without a
+# message, and the shipped file stays as it came.
 plugins=$WORK/plugins
 cp -r "$DRIVER_PLUGINS" "$plugins"
 mkdir "$WORK/home"
 chown nobody "$WORK/home"
 chmod -R a+rX "$WORK"
-(cd / && DRIVER_PLUGINS=$plugins VELTRANE_DRIVE_EDIT=user-edit \
-    drive "$WORK/user.out" runuser -u nobody -- env HOME="$WORK/home" /usr/bin/veltrane)
+marker_user="user-编辑-$$"
+(cd / && DRIVER_PLUGINS=$plugins VELTRANE_DRIVE_EDIT=$marker_user \
+    drive "$WORK/user.out" runuser -u nobody -- env HOME="$WORK/home" XDG_DATA_HOME= /usr/bin/veltrane)
 [ "$(driven "$WORK/user.out" rows)" = "$(sql "$db" 'SELECT count(*) FROM Main')" ] ||
     fail "an ordinary user sees $(driven "$WORK/user.out" rows) records"
-[ "$(driven "$WORK/user.out" message | wc -l)" = 1 ] && driven "$WORK/user.out" message | grep -q '只读' ||
-    fail "an ordinary user was not told once that the file is read-only: $(driven "$WORK/user.out" message)"
+[ -z "$(driven "$WORK/user.out" message)" ] ||
+    fail "an ordinary user's edit was refused: $(driven "$WORK/user.out" message)"
+user_db=$WORK/home/.local/share/Veltrane/Main.mdb
+[ -f "$user_db" ] || fail "no copy of the database in the user's data folder"
+[ "$(stat -c %U "$user_db")" = nobody ] || fail "the user's copy belongs to $(stat -c %U "$user_db")"
+[ "$(records_holding "$user_db" "$marker_user")" = 1 ] || fail "the user's edit did not reach $user_db"
 cmp -s "$db" "$template" || fail "an ordinary user changed $db"
-note "an ordinary user reads the records and is told once that they are read-only"
+note "an ordinary user edits a copy of their own; the shipped file is unchanged"
 
 # Root edits; reinstalling (the upgrade path of the scripts) keeps the edit.
 marker="deb-编辑-$$"

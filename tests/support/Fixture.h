@@ -49,6 +49,9 @@ public:
 
     QString dir() const { return m_dir.path(); }
     QString path() const { return m_dir.path() + "/Main.mdb"; }
+    // The user's data folder, where the program keeps its own copy of a
+    // Main.mdb it cannot write in place.
+    QString userDir() const { return m_userDir.path(); }
 
     // Runs SQL on the file through a connection of its own (not the program's).
     void exec(const QString &sql) const;
@@ -67,6 +70,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_userDir;
 };
 
 // Closes every window and the program's connection, so that the next test starts clean.

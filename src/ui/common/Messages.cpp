@@ -14,9 +14,10 @@ std::function<void(const QString &)> g_handler;
 QStringList g_pending;
 QPointer<QWidget> g_about;
 bool g_scheduled = false;
+bool g_onlyNews = true;
 int g_action = 0;
 
-void show(QWidget *about, const QString &text)
+void show(QWidget *about, const QString &text, QMessageBox::Icon icon)
 {
     if (g_handler) {
         g_handler(text);
@@ -25,7 +26,7 @@ void show(QWidget *about, const QString &text)
     // On the heap: a window closed through the window manager while the box is
     // up takes the box with it, and exec() returns.
     QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Veltrane"), text, QMessageBox::Ok, about);
+        new QMessageBox(icon, QStringLiteral("Veltrane"), text, QMessageBox::Ok, about);
     box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     // Above the topmost tool windows, which would otherwise hide it.
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -35,7 +36,9 @@ void show(QWidget *about, const QString &text)
 
 } // namespace
 
-void Messages::warn(QWidget *about, const QString &text)
+namespace {
+
+void note(QWidget *about, const QString &text)
 {
     if (!g_pending.contains(text))
         g_pending.append(text);
@@ -47,6 +50,19 @@ void Messages::warn(QWidget *about, const QString &text)
     }
 }
 
+} // namespace
+
+void Messages::warn(QWidget *about, const QString &text)
+{
+    g_onlyNews = false;
+    note(about, text);
+}
+
+void Messages::inform(QWidget *about, const QString &text)
+{
+    note(about, text);
+}
+
 void Messages::deliverPending()
 {
     g_scheduled = false;
@@ -54,10 +70,12 @@ void Messages::deliverPending()
         return;
     const QString text = g_pending.join(QStringLiteral("\n\n"));
     QPointer<QWidget> about = g_about;
+    const auto icon = g_onlyNews ? QMessageBox::Information : QMessageBox::Warning;
     g_pending.clear();
     g_about = nullptr;
+    g_onlyNews = true;
     ++g_action;
-    show(about && about->isVisible() ? about.data() : nullptr, text);
+    show(about && about->isVisible() ? about.data() : nullptr, text, icon);
     // The window the failure was about gets the activation back: some window
     // managers hand it to the main window instead, where the next Esc would
     // close it. Going back there is no activation in the program's sense.

@@ -15,6 +15,10 @@ namespace Messages {
 // Notes a failure concerning window `about` (or the active window).
 void warn(QWidget *about, const QString &text);
 
+// Notes news that is no failure (shown with the information icon, unless a
+// failure is reported in the same box).
+void inform(QWidget *about, const QString &text);
+
 // Shows what has been noted now, without waiting for the event loop.
 void deliverPending();
 

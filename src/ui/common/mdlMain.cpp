@@ -5,14 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QWidget>
+
+#include <optional>
 
 QString strSQL;
 bool blnTypeListOpen = false;
 
 namespace {
 QString g_appDirOverride;
-}
+QString g_userDirOverride;
+std::optional<DatabaseLocation::Choice> g_location;
+} // namespace
 
 void MakeTopmost(QWidget *window)
 {
@@ -30,15 +35,28 @@ void PlaceBesideMain(Form *window)
     window->setLeft(float(double(main->Left()) + 345.0));
 }
 
-QString DatabasePath()
+const DatabaseLocation::Choice &DatabaseLocationChoice()
 {
-    QString dir = g_appDirOverride.isEmpty() ? QCoreApplication::applicationDirPath() : g_appDirOverride;
-    if (dir.endsWith('/') && dir.size() > 1)
-        dir.chop(1);
-    return dir + (dir.endsWith('/') ? "Main.mdb" : "/Main.mdb");
+    // Chosen once: the per-user copy is made at most once, and every view opens the same file.
+    if (!g_location) {
+        const QString dir =
+            g_appDirOverride.isEmpty() ? QCoreApplication::applicationDirPath() : g_appDirOverride;
+        const QString userDir = g_userDirOverride.isEmpty()
+                                    ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    : g_userDirOverride;
+        g_location = DatabaseLocation::choose(dir, userDir);
+    }
+    return *g_location;
 }
 
-void setApplicationDirForTesting(const QString &dir)
+QString DatabasePath()
+{
+    return DatabaseLocationChoice().path;
+}
+
+void setApplicationDirForTesting(const QString &dir, const QString &userDataDir)
 {
     g_appDirOverride = dir;
+    g_userDirOverride = userDataDir;
+    g_location.reset();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DatabaseLocation.h"
+
 #include <QString>
 
 class Form;
@@ -17,8 +19,11 @@ void MakeTopmost(QWidget *window);
 // Places a window 345 twips right of and below the main window's top-left corner,
 // as it stands now; a later move of the main window does not carry it along.
 void PlaceBesideMain(Form *window);
-// The application directory followed by the file name Main.mdb.
+// Main.mdb beside the program where this user can write it; otherwise the
+// user's own copy in their data folder, made from that file on first use.
 QString DatabasePath();
+const DatabaseLocation::Choice &DatabaseLocationChoice();
 
-// Tests point DatabasePath at a directory of their own.
-void setApplicationDirForTesting(const QString &dir);
+// Tests point DatabasePath at directories of their own: the program's, and the
+// user's data folder (empty: the real one).
+void setApplicationDirForTesting(const QString &dir, const QString &userDataDir = QString());

@@ -1,0 +1,75 @@
+; The per-user installer of Veltrane: no administrator rights, the program in
+; the user's own programs folder (so that Main.mdb beside it stays writable),
+; a Start-menu entry, an entry among the installed programs, an uninstaller.
+; makensis -DVERSION=<v> -DSTAGE=<folder with veltrane.exe, Main.mdb, README.txt>
+;          -DOUTFILE=<setup.exe> veltrane.nsi
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrane"
+
+Name "Veltrane ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Veltrane"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+
+!include "MUI2.nsh"
+!define MUI_ICON "${STAGE}/../veltrane.ico"
+!define MUI_UNICON "${STAGE}/../veltrane.ico"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\veltrane.exe"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "SimpChinese"
+
+VIProductVersion "${VERSION}.0.0"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Veltrane"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "Veltrane ${VERSION} 安装程序"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+
+Section
+    SetOutPath "$INSTDIR"
+    File "${STAGE}/veltrane.exe"
+    File "${STAGE}/README.txt"
+    ; An existing Main.mdb may hold the user's edits: it stays, and the program
+    ; brings its records up to this version's data itself. A new one is noted
+    ; by its time, so that the uninstaller can tell whether it was ever changed.
+    IfFileExists "$INSTDIR\Main.mdb" keep_database
+        File "${STAGE}/Main.mdb"
+        GetFileTime "$INSTDIR\Main.mdb" $0 $1
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "DatabaseTime" "$0 $1"
+    keep_database:
+
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\Veltrane.lnk" "$INSTDIR\veltrane.exe" "" "$INSTDIR\veltrane.exe" 0
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Veltrane ${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Veltrane"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\veltrane.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    Delete "$INSTDIR\veltrane.exe"
+    Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\uninstall.exe"
+    Delete "$SMPROGRAMS\Veltrane.lnk"
+    ; Main.mdb goes only when it is still as installed; an edited one stays,
+    ; with the backups the program made of it.
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DatabaseTime"
+    StrCmp $0 "" keep_database
+    GetFileTime "$INSTDIR\Main.mdb" $1 $2
+    StrCmp $0 "$1 $2" 0 keep_database
+        Delete "$INSTDIR\Main.mdb"
+    keep_database:
+    RMDir "$INSTDIR"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,102 @@
+#include "data/DatabaseLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace DatabaseLocation {
+
+namespace {
+
+const QString kFileName = QStringLiteral("Main.mdb");
+
+QString join(QString dir, const QString &name)
+{
+    while (dir.size() > 1 && dir.endsWith('/'))
+        dir.chop(1);
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+// Asks the file system rather than the permission bits, which say nothing of
+// access lists, read-only mounts or an immutable flag: the file opens for
+// writing (nothing is written), and a new file can be made beside it, as the
+// engine's journal must be.
+bool writableInPlace(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+    file.close();
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + "/.veltrane-probe-XXXXXX");
+    return probe.open();
+}
+
+bool folderWritable(const QString &dir)
+{
+    QTemporaryFile probe(dir + "/.veltrane-probe-XXXXXX");
+    return probe.open();
+}
+
+// The copy is written under another name and renamed once complete, so that an
+// interrupted copy is never taken for the database.
+bool copyWhole(const QString &from, const QString &to, QString *error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError || out.write(bytes) != bytes.size()) {
+        *error = in.error() != QFile::NoError ? in.errorString() : out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+Choice choose(const QString &shippedDir, const QString &userDir)
+{
+    Choice c;
+    const QString shipped = join(shippedDir, kFileName);
+    const bool shippedExists = QFileInfo::exists(shipped);
+    if (shippedExists ? writableInPlace(shipped) : folderWritable(shippedDir)) {
+        c.path = shipped;
+        return c;
+    }
+    const QString own = join(userDir, kFileName);
+    if (QFileInfo::exists(own)) {
+        c.path = own;
+        c.userCopy = true;
+        return c;
+    }
+    // Nothing to copy: the shipped path, so that its absence is what the user is told.
+    c.path = shipped;
+    if (!shippedExists || userDir.isEmpty())
+        return c;
+    if (!QDir().mkpath(userDir)) {
+        c.copyError = QStringLiteral("cannot create %1").arg(userDir);
+        return c;
+    }
+    if (!copyWhole(shipped, own, &c.copyError))
+        return c;
+    c.path = own;
+    c.userCopy = c.copiedNow = true;
+    return c;
+}
+
+} // namespace DatabaseLocation

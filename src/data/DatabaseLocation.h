@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps Main.mdb. The file beside the program, wherever this
+// user can write it (a build folder, the portable archive, a per-user
+// install). Where that file or its folder is read-only to this user (a
+// system-wide install), the user's own copy in their data folder stands in for
+// it, made from the shipped file on first use; the shipped file is then never
+// written.
+namespace DatabaseLocation {
+
+struct Choice
+{
+    QString path;
+    bool userCopy = false;  // path is the user's own copy
+    bool copiedNow = false; // ... made by this call
+    QString copyError;      // why no copy could be made (the shipped file is then used as it is)
+};
+
+// shippedDir holds the Main.mdb that came with the program; userDir is the
+// user's data folder (created when needed).
+Choice choose(const QString &shippedDir, const QString &userDir);
+
+} // namespace DatabaseLocation

@@ -1,0 +1,70 @@
+#include "ui/common/StartupUpdate.h"
+
+#include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace StartupUpdate {
+
+void schedule(QWidget *mainWindow)
+{
+    QPointer<QWidget> about = mainWindow;
+    QTimer::singleShot(0, mainWindow, [about] {
+        if (about)
+            run(about);
+    });
+}
+
+void run(QWidget *mainWindow)
+{
+    const QString path = DatabasePath();
+    InstructionData::Set current;
+    DataHistory history;
+    QString error;
+    if (!DataUpdate::loadShipped(&current, &history, &error)) {
+        // The data compiled into the program is broken: a build fault, which the
+        // data tests catch; the user's file stays as it is.
+        qWarning("shipped instruction data: %s", qPrintable(error));
+        return;
+    }
+    const QString text = report(DataUpdate::update(path, current, history));
+    if (!text.isEmpty())
+        Messages::inform(mainWindow, text);
+}
+
+QString report(const DataUpdate::Outcome &o)
+{
+    using Kind = DataUpdate::Outcome::Kind;
+    if (o.kind == Kind::Failed)
+        return QStringLiteral("指令库没有更新到新版本的数据，数据库保持原样。\n%1").arg(o.error);
+    if (o.kind != Kind::Updated)
+        return QString();
+    QStringList done;
+    const auto &r = o.records;
+    const auto &c = o.categories;
+    if (r.updated)
+        done << QStringLiteral("更正了 %1 条指令的说明").arg(r.updated);
+    if (r.added)
+        done << QStringLiteral("新增了 %1 条指令").arg(r.added);
+    if (r.removed)
+        done << QStringLiteral("删除了 %1 条不再提供的指令").arg(r.removed);
+    if (c.updated || c.added || c.removed)
+        done << QStringLiteral("更新了 %1 个类别代码").arg(c.updated + c.added + c.removed);
+    QString text = QStringLiteral("指令库已更新为本程序所带的新版本数据：%1。").arg(done.join(QStringLiteral("，")));
+    QStringList kept;
+    if (r.kept)
+        kept << QStringLiteral("%1 条指令").arg(r.kept);
+    if (c.kept)
+        kept << QStringLiteral("%1 个类别代码").arg(c.kept);
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n你修改过或自己添加的 %1保持原样，没有改动。").arg(kept.join(QStringLiteral("和")));
+    text += QStringLiteral("\n\n更新前的数据库已备份为：\n%1").arg(QDir::toNativeSeparators(o.backupPath));
+    return text;
+}
+
+} // namespace StartupUpdate

@@ -1,0 +1,394 @@
+#include "data/Connection.h"
+#include "data/DataHistory.h"
+#include "data/DataUpdate.h"
+#include "data/DatabaseBuilder.h"
+#include "data/DatabaseLocation.h"
+#include "data/InstructionData.h"
+#include "data/Statement.h"
+#include "support/Fixture.h"
+#include "support/WriteProtection.h"
+#include "ui/common/StartupUpdate.h"
+#include "ui/common/mdlMain.h"
+#include "ui/lookup/frmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <sqlite3.h>
+
+// An older database brought up to the program's data: the user's own changes
+// stay, shipped texts the user never touched follow the data.
+class TestDataUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void updateFollowsTheDataAndKeepsTheUsersChanges_data();
+    void updateFollowsTheDataAndKeepsTheUsersChanges();
+    void aKilledUpdateLeavesTheOldFileOrTheNewOne();
+    void shippedHistoryEndsWithTheDataInTheSources();
+    void startUpTellsOnceWhatWasUpdated();
+    void readOnlyInstallGivesEveryUserAnEditableCopy();
+    void aCopyThatCannotBeMadeIsNeverUsed();
+};
+
+namespace {
+
+struct Rec
+{
+    QString format, name, usage;
+};
+using Codes = QList<QPair<QString, QString>>;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A db/ source folder with these records and category codes.
+void writeSources(const QString &dir, const QList<Rec> &records, const Codes &codes)
+{
+    QByteArray main;
+    for (const Rec &r : records)
+        main += "FORMAT: " + r.format.toUtf8() + "\nCMD_TYPE: 控制转移类指令\nNAME: " +
+                r.name.toUtf8() + "\nBYTE_NUMBER: 2\nMACHINE_CYCLE: 2\nUSE_DIRECTION: " +
+                r.usage.toUtf8() + "\n\n";
+    writeFile(dir + "/main/a.txt", main);
+    QByteArray types;
+    for (const auto &[code, name] : codes)
+        types += code.toUtf8() + ' ' + name.toUtf8() + '\n';
+    writeFile(dir + "/command_types.txt", types);
+    QFile::copy(VELTRANE_SOURCE_DIR "/db/schema.sql", dir + "/schema.sql");
+}
+
+// Records each source folder in turn as the next shipped version into every
+// folder's history.txt.
+void recordVersions(const QStringList &dirs)
+{
+    DataHistory history;
+    QString error;
+    for (const QString &dir : dirs) {
+        InstructionData::Set set;
+        if (!InstructionData::read(dir, &set, &error))
+            qFatal("%s", qPrintable(error));
+        history.record(set, dir);
+    }
+    for (const QString &dir : dirs)
+        writeFile(dir + "/history.txt", history.text().toUtf8());
+}
+
+struct Db
+{
+    Connection conn;
+    explicit Db(const QString &path)
+    {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        conn.reset(raw);
+        sqlite3_busy_timeout(raw, 2000);
+    }
+    void exec(const QString &sql)
+    {
+        if (sqlite3_exec(conn.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(conn.get()));
+    }
+    QStringList rows(const char *sql)
+    {
+        QStringList out;
+        Statement st(conn.get(), sql);
+        while (st.step()) {
+            QStringList fields;
+            for (int c = 0; c < st.columnCount(); ++c)
+                fields << (st.columnIsNull(c) ? QStringLiteral("<null>") : st.columnText(c));
+            out << fields.join('|');
+        }
+        if (!st.isDone())
+            qFatal("%s: %s", sql, qPrintable(st.errorMessage()));
+        return out;
+    }
+    // Everything a user sees, and the version: what "the same database" means here.
+    QStringList content()
+    {
+        return rows("SELECT FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, BYTE_NUMBER, "
+                    "MACHINE_CYCLE, USE_DIRECTION FROM Main ORDER BY ID") +
+               rows("SELECT Code, Name FROM CommandType ORDER BY Code") +
+               rows("PRAGMA user_version");
+    }
+};
+
+// Three shipped versions, a database made from the first, and the user's changes to it.
+struct ThreeVersions
+{
+    QTemporaryDir dir;
+    QString v1 = dir.filePath("v1"), v2 = dir.filePath("v2"), v3 = dir.filePath("v3");
+    QString db = dir.filePath("Main.mdb");
+
+    explicit ThreeVersions(bool recordsVersion)
+    {
+        const Codes codesV1 = {{"KZ", "控制转移类指令"}, {"SC", "数据传送类指令"}};
+        writeSources(v1,
+                     {{"NOP", "空操作", "旧说明"},
+                      {"RET", "子程序返回", "不变"},
+                      {"RETI", "中断返回", "旧说明"},
+                      {"SJMP rel", "短转移", "旧说明"},
+                      {"AJMP addr11", "绝对转移", "不变"},
+                      {"LJMP addr16", "长转移", "不变"}},
+                     codesV1);
+        writeSources(v2,
+                     {{"NOP", "空操作", "中间说明"},
+                      {"RET", "子程序返回", "不变"},
+                      {"RETI", "中断返回", "新说明"},
+                      {"SJMP rel", "短转移", "新说明"},
+                      {"AJMP addr11", "绝对转移", "不变"},
+                      {"LJMP addr16", "长转移", "不变"}},
+                     codesV1);
+        writeSources(v3,
+                     {{"NOP", "空操作", "新说明"},
+                      {"RET", "子程序返回", "不变"},
+                      {"RETI", "中断返回", "新说明"},
+                      {"SJMP rel", "短转移", "新说明"},
+                      {"LJMP addr16", "长转移", "不变"},
+                      {"ACALL addr11", "绝对调用", "新增"}},
+                     {{"KZ", "控制转移类指令"}, {"SC", "数据传送类指令（新）"}, {"WC", "伪操作类指令"}});
+        recordVersions({v1, v2, v3});
+        // The database as the first version's build made it, before version 2
+        // was known to anyone.
+        const QString onlyV1 = dir.filePath("v1-alone");
+        QDir().mkpath(onlyV1);
+        writeSources(onlyV1, {}, {});
+        QFile::remove(onlyV1 + "/main/a.txt");
+        QFile::remove(onlyV1 + "/command_types.txt");
+        QFile::copy(v1 + "/main/a.txt", onlyV1 + "/main/a.txt");
+        QFile::copy(v1 + "/command_types.txt", onlyV1 + "/command_types.txt");
+        recordVersions({onlyV1});
+        QString error;
+        if (!DatabaseBuilder::build(onlyV1, db, &error))
+            qFatal("%s", qPrintable(error));
+        Db d(db);
+        if (!recordsVersion)
+            d.exec("PRAGMA user_version=0");
+        d.exec("UPDATE Main SET NAME='我的中断返回' WHERE FORMAT='RETI'");
+        d.exec("DELETE FROM Main WHERE FORMAT='SJMP rel'");
+        d.exec("UPDATE Main SET USE_DIRECTION='我的说明' WHERE FORMAT='LJMP addr16'");
+        d.exec("INSERT INTO Main (FORMAT, NAME) VALUES ('MYOP', '自己的指令')");
+        d.exec("UPDATE CommandType SET Name='控制转移（我的）' WHERE Code='KZ'");
+    }
+
+    DataUpdate::Outcome update(const std::function<void()> &step = {})
+    {
+        InstructionData::Set current;
+        DataHistory history;
+        QString error;
+        if (!InstructionData::read(v3, &current, &error) || !history.read(v3 + "/history.txt", &error))
+            qFatal("%s", qPrintable(error));
+        return DataUpdate::update(db, current, history, step);
+    }
+};
+
+} // namespace
+
+void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges_data()
+{
+    QTest::addColumn<bool>("recordsVersion");
+    QTest::newRow("database of version 1") << true;
+    QTest::newRow("database from before versions were recorded") << false;
+}
+
+void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
+{
+    QFETCH(bool, recordsVersion);
+    ThreeVersions t(recordsVersion);
+    const QByteArray before = readFile(t.db);
+
+    const DataUpdate::Outcome out = t.update();
+    QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
+    QCOMPARE(out.fromVersion, recordsVersion ? 1 : 0);
+    QCOMPARE(out.toVersion, 3);
+    QCOMPARE(readFile(out.backupPath), before);
+    QVERIFY(out.backupPath.startsWith(t.db));
+
+    Db d(t.db);
+    // Each record of the user's file afterwards, field by field, in the file's order.
+    const QStringList expected = {
+        "NOP|控制转移类指令|空操作|<null>|<null>|2|2|新说明",        // untouched: follows the data
+        "RET|控制转移类指令|子程序返回|<null>|<null>|2|2|不变",      // untouched, unchanged
+        "RETI|控制转移类指令|我的中断返回|<null>|<null>|2|2|旧说明", // the user's edit stays
+        // SJMP rel: deleted by the user, stays deleted although the data changed it
+        // AJMP addr11: no longer shipped and never touched: goes
+        "LJMP addr16|控制转移类指令|长转移|<null>|<null>|2|2|我的说明", // edited: stays
+        "MYOP|<null>|自己的指令|<null>|<null>|<null>|<null>|<null>",   // the user's own record
+        "ACALL addr11|控制转移类指令|绝对调用|<null>|<null>|2|2|新增",  // new in the data
+    };
+    QCOMPARE(d.rows("SELECT FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, BYTE_NUMBER, "
+                    "MACHINE_CYCLE, USE_DIRECTION FROM Main ORDER BY ID"),
+             expected);
+    QCOMPARE(d.rows("SELECT Code, Name FROM CommandType ORDER BY Code"),
+             QStringList({"KZ|控制转移（我的）", "SC|数据传送类指令（新）", "WC|伪操作类指令"}));
+    QCOMPARE(d.rows("PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(out.records.updated, 1);
+    QCOMPARE(out.records.added, 1);
+    QCOMPARE(out.records.removed, 1);
+    QCOMPARE(out.records.kept, 3);
+    QCOMPARE(out.categories.kept, 1);
+
+    // Once current, opening it again changes nothing and says nothing.
+    const QByteArray updated = readFile(t.db);
+    QCOMPARE(t.update().kind, DataUpdate::Outcome::Current);
+    QCOMPARE(readFile(t.db), updated);
+    QVERIFY(StartupUpdate::report(t.update()).isEmpty());
+}
+
+void TestDataUpdate::aKilledUpdateLeavesTheOldFileOrTheNewOne()
+{
+    // What the file holds after an update that runs to its end.
+    QStringList updated;
+    {
+        ThreeVersions t(true);
+        QCOMPARE(t.update().kind, DataUpdate::Outcome::Updated);
+        updated = Db(t.db).content();
+    }
+    QRandomGenerator random(0x19u);
+    int killedBefore = 0, killedAfter = 0;
+    for (int round = 0; round < 12; ++round) {
+        ThreeVersions t(true);
+        const QStringList old = Db(t.db).content();
+        QProcess child;
+        child.start(QStringLiteral(VELTRANE_UPDATEDB), {t.db, t.v3, QStringLiteral("3000")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(10000));
+        // The update takes about eight pauses of 3 ms: killed somewhere among them.
+        QThread::usleep(random.bounded(30000));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        const QStringList now = Db(t.db).content(); // rolls an interrupted transaction back
+        QCOMPARE(Db(t.db).rows("PRAGMA integrity_check"), QStringList{"ok"});
+        if (now == old)
+            ++killedBefore;
+        else if (now == updated)
+            ++killedAfter;
+        else
+            QFAIL(qPrintable(QStringLiteral("round %1: a mix of old and new:\n").arg(round) +
+                             now.join('\n')));
+    }
+    // Both ends were seen, so the kills did land inside the update.
+    QVERIFY2(killedBefore > 0, "no kill came before the update committed");
+}
+
+void TestDataUpdate::shippedHistoryEndsWithTheDataInTheSources()
+{
+    InstructionData::Set sources, carried;
+    DataHistory history, carriedHistory;
+    QString error;
+    QVERIFY2(InstructionData::read(VELTRANE_SOURCE_DIR "/db", &sources, &error), qPrintable(error));
+    QVERIFY2(history.read(VELTRANE_SOURCE_DIR "/db/history.txt", &error), qPrintable(error));
+    QVERIFY2(history.versionOf(sources) == history.latest(),
+             "db/ holds data that db/history.txt does not record as its latest version: run "
+             "`build/mkdb --record db db/history.txt <label>`");
+    // The program carries the same data and history.
+    QVERIFY2(DataUpdate::loadShipped(&carried, &carriedHistory, &error), qPrintable(error));
+    QCOMPARE(carriedHistory.text(), history.text());
+    QCOMPARE(carriedHistory.versionOf(carried), history.latest());
+    // Every earlier version is told apart from the latest one.
+    QVERIFY(history.latest() >= 5);
+}
+
+void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error), qPrintable(error));
+    // A database of version 3, which had no SET; the user changed one record.
+    {
+        Db d(fx.path());
+        d.exec("DELETE FROM Main WHERE FORMAT='SET'");
+        d.exec("UPDATE Main SET NAME='我的名称' WHERE FORMAT='NOP'");
+        d.exec("PRAGMA user_version=3");
+    }
+    frmMain *main = openMain();
+    StartupUpdate::run(main);
+    QCOMPARE(fx.messages.size(), 1);
+    const QString text = fx.messages[0];
+    QVERIFY2(text.contains(QStringLiteral("新增了 1 条指令")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("你修改过或自己添加的 1 条指令")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(fx.path() + ".v3.bak")), qPrintable(text));
+    QCOMPARE(fx.count("FORMAT='SET'"), 1);
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE FORMAT='NOP'"), QStringList{"我的名称"});
+
+    // The next start finds it current and says nothing.
+    StartupUpdate::run(main);
+    QCOMPARE(fx.messages.size(), 1);
+}
+
+void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
+{
+    QTemporaryDir program, alice, bob;
+    const QString shipped = program.filePath("Main.mdb");
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", shipped, &error), qPrintable(error));
+
+    // Writable in place: the file beside the program, as always.
+    auto choice = DatabaseLocation::choose(program.path(), alice.path());
+    QCOMPARE(choice.path, shipped);
+    QVERIFY(!choice.userCopy);
+    QVERIFY(!QFile::exists(alice.filePath("Main.mdb")));
+
+    WriteProtection protection;
+    if (!protection.apply(shipped))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    const QByteArray pristine = readFile(shipped);
+    // A leftover of a copy that was interrupted is never taken for the database.
+    writeFile(alice.filePath("Main.mdb.Xq3fTz"), pristine.left(pristine.size() / 2));
+
+    for (const QString &user : {alice.path(), bob.path()}) {
+        choice = DatabaseLocation::choose(program.path(), user);
+        QCOMPARE(choice.path, QDir(user).filePath("Main.mdb"));
+        QVERIFY(choice.userCopy && choice.copiedNow);
+        QCOMPARE(readFile(choice.path), pristine);
+        // The copy takes an edit; the shipped file stays as it came.
+        Db d(choice.path);
+        d.exec("UPDATE Main SET NAME='" + user + "' WHERE FORMAT='NOP'");
+        QCOMPARE(d.rows("SELECT NAME FROM Main WHERE FORMAT='NOP'"), QStringList{user});
+    }
+    QCOMPARE(readFile(shipped), pristine);
+    // The second start uses the copy it made, with the user's edit.
+    choice = DatabaseLocation::choose(program.path(), alice.path());
+    QVERIFY(choice.userCopy && !choice.copiedNow);
+    QCOMPARE(Db(choice.path).rows("SELECT NAME FROM Main WHERE FORMAT='NOP'"),
+             QStringList{alice.path()});
+}
+
+void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
+{
+    QTemporaryDir program, home;
+    const QString shipped = program.filePath("Main.mdb");
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", shipped, &error), qPrintable(error));
+    WriteProtection protection;
+    if (!protection.apply(shipped))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    // A file where the data folder should be: no folder, no copy.
+    const QString userDir = home.filePath("data");
+    writeFile(userDir, "not a folder");
+    const auto choice = DatabaseLocation::choose(program.path(), userDir);
+    QCOMPARE(choice.path, shipped);
+    QVERIFY(!choice.userCopy);
+    QVERIFY(!choice.copyError.isEmpty());
+    QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"data"});
+}
+
+QTEST_MAIN(TestDataUpdate)
+#include "tst_dataupdate.moc"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine. The zip holds the program, its database and
+# the README in one folder. The installer installs silently for the current
+# user; the installed program starts and finds its database; a second install
+# keeps an edited Main.mdb; the uninstaller leaves no file but an edited
+# Main.mdb, and an unedited install goes without a trace.
+#   tests/windows/installer.sh <windows-build-dir> [work-dir with a prefix]
+. "$(dirname "$0")/lib.sh"
+build=$1
+WORK=${2:-$(mktemp -d)}
+trap 'stop_display; wineserver -k 2>/dev/null || true; [ -n "${2:-}" ] || rm -rf "$WORK"' EXIT
+[ -d "$WORK/prefix" ] || make_prefix
+export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
+
+zip=$(ls "$build"/packages/veltrane-*-windows-x64.zip)
+setup=$(ls "$build"/packages/veltrane-*-setup.exe)
+folder=$(basename "$zip" .zip)
+listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$listing" = "$folder/ $folder/Main.mdb $folder/README.txt $folder/veltrane.exe " ] ||
+    fail "the zip holds: $listing"
+note "the zip holds veltrane.exe, Main.mdb and README.txt in $folder/"
+
+windows_path() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+appdir=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\\Programs\\Veltrane" 2>/dev/null)
+menu=$(winepath -u "$(windows_path '%APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs\\Veltrane.lnk" 2>/dev/null)
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrane'
+install() {
+    wine "$setup" /S
+    wineserver -w
+}
+uninstall() {
+    wine "$appdir/uninstall.exe" /S
+    wineserver -w
+}
+
+install
+for f in veltrane.exe Main.mdb README.txt uninstall.exe; do
+    [ -f "$appdir/$f" ] || fail "no $f in $appdir"
+done
+[ -f "$menu" ] || fail "no Start-menu entry at $menu"
+wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Veltrane || fail "no entry among the installed programs"
+note "installed silently into $appdir, with a Start-menu entry and an uninstall entry"
+
+# The installed program finds its database: browse all shows every record.
+start_display
+all=$(sql "$appdir/Main.mdb" 'SELECT count(*) FROM Main')
+(cd / && wine "$appdir/veltrane.exe" >/dev/null 2>&1; echo $? >"$WORK/installed.rc") &
+main=$(wait_window '^Veltrane V1\.5$' 60) || fail "the installed program showed no main window"
+sleep 2
+click_twips "$main" $((5910 + 1117)) $((1440 + 232))
+wait_window "^查到满足条件的指令共 $all 条" 20 >/dev/null || fail "the installed program did not show its $all records"
+xdotool windowactivate --sync "$main" key Escape 2>/dev/null || xdotool key --window "$main" Escape
+for _ in $(seq 100); do [ -f "$WORK/installed.rc" ] && break; sleep 0.2; done
+[ "$(cat "$WORK/installed.rc" 2>/dev/null)" = 0 ] || fail "the installed program did not end cleanly"
+stop_display
+note "the installed program starts and shows its $all records"
+
+# An edited database survives a second install and the uninstaller.
+marker="setup-edit-$$"
+sql "$appdir/Main.mdb" "UPDATE Main SET NAME = NAME || '$marker' WHERE FORMAT = 'NOP'"
+install
+[ "$(sql "$appdir/Main.mdb" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] ||
+    fail "a second install overwrote the edited Main.mdb"
+uninstall
+[ "$(ls -A "$appdir")" = Main.mdb ] || fail "the uninstaller left: $(ls -A "$appdir" | tr '\n' ' ')"
+[ "$(sql "$appdir/Main.mdb" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] ||
+    fail "the uninstaller changed the edited Main.mdb"
+[ ! -e "$menu" ] || fail "the Start-menu entry stayed"
+! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry stayed"
+note "a second install and the uninstaller keep the edited Main.mdb, and only it"
+
+# Without an edit, the uninstaller takes everything.
+rm -r "$appdir"
+install
+uninstall
+[ ! -e "$appdir" ] || fail "uninstalling an unedited install left: $(ls -A "$appdir" | tr '\n' ' ')"
+note "an unedited install is removed without a trace"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real veltrane.exe under Wine, on an X display with a window manager, run
+# from a folder whose path holds Chinese characters and blanks: it starts and
+# shows the main window, a category click shows the results window with that
+# category's count in its caption, browse all shows every record, an edit made
+# in the edit mode lands in Main.mdb, and the program ends cleanly.
+# Screenshots of each window go to <build>/screenshots/.
+#   tests/windows/program.sh <windows-build-dir> [work-dir with a prefix]
+. "$(dirname "$0")/lib.sh"
+build=$1
+WORK=${2:-$(mktemp -d)}
+shots=$build/screenshots
+mkdir -p "$shots"
+trap 'stop_display; wineserver -k 2>/dev/null || true; [ -n "${2:-}" ] || rm -rf "$WORK"' EXIT
+[ -d "$WORK/prefix" ] || make_prefix
+export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
+start_display
+
+appdir="$WINEPREFIX/drive_c/users/Public/我的 程序/Veltrane"
+mkdir -p "$appdir"
+cp "$build/veltrane.exe" "$build/Main.mdb" "$appdir/"
+db=$appdir/Main.mdb
+all=$(sql "$db" 'SELECT count(*) FROM Main')
+transfer=$(sql "$db" "SELECT count(*) FROM Main WHERE CMD_TYPE='数据传送类指令'")
+
+(cd "$appdir" && wine ./veltrane.exe >"$WORK/program.log" 2>&1; echo $? >"$WORK/program.rc") &
+main=$(wait_window '^Veltrane V1\.5$' 60) || fail "the main window never came"
+sleep 2
+screenshot "$shots/main.png"
+note "the main window is shown"
+
+# optCmdType(0), the first category, in fra1.
+click_twips "$main" $((210 + 180 + 890)) $((2550 + 270 + 140))
+seek=$(wait_window "^查到满足条件的指令共 $transfer 条" 20) ||
+    fail "no results window captioned with $transfer records: $(xdotool search --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' '|')"
+sleep 1
+screenshot "$shots/results-category.png"
+note "a category click shows $transfer records"
+
+# Browse all (Command1(2)) on the main window.
+click_twips "$main" $((5910 + 1117)) $((1440 + 232))
+seek=$(wait_window "^查到满足条件的指令共 $all 条" 20) || fail "browse all did not show all $all records"
+sleep 1
+screenshot "$shots/results-all.png"
+note "browse all shows all $all records"
+
+# The edit mode: a double-click on the window's background unlocks the boxes;
+# text typed at the end of the name box (txtOperator(2)) is written back when
+# the Return button (Command1) closes the window.
+marker="wine-edit-$$"
+click_twips "$seek" 600 1100 2
+sleep 1
+click_twips "$seek" $((1230 + 3500)) $((432 + 172))
+xdotool key --window "$seek" End
+xdotool type --delay 40 "$marker"
+sleep 0.5
+screenshot "$shots/results-edit.png"
+click_twips "$seek" $((180 + 472)) $((1230 + 240))
+for _ in $(seq 50); do
+    [ "$(sql "$db" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] && break
+    sleep 0.2
+done
+[ "$(sql "$db" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] ||
+    fail "the edit did not reach Main.mdb"
+note "an edit made in the edit mode lands in Main.mdb"
+
+# Esc answers the main window's exit button.
+xdotool windowactivate --sync "$main" key Escape 2>/dev/null || xdotool key --window "$main" Escape
+for _ in $(seq 100); do [ -f "$WORK/program.rc" ] && break; sleep 0.2; done
+[ -f "$WORK/program.rc" ] || fail "the program did not end on Esc"
+[ "$(cat "$WORK/program.rc")" = 0 ] || fail "the program ended with code $(cat "$WORK/program.rc")"
+[ "$(sql "$db" 'PRAGMA integrity_check')" = ok ] || fail "Main.mdb is damaged"
+note "the program ends cleanly; screenshots in $shots"
