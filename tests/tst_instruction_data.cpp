@@ -37,15 +37,19 @@ const QStringList kRequiredPseudo = {"ORG",  "EQU",  "SET",  "DATA", "IDATA", "X
 
 // Intel's read-modify-write instructions: with a port or a port bit as the
 // destination they read the port latch, not the pins. Every one of them, and
-// no other form, carries the note below, worded the same way.
+// no other form, carries the note of its kind, worded the same way: a form
+// that writes a byte reads the latch of the port, one that writes a bit reads
+// the whole port's latch and writes all of it back.
 const QStringList kReadModifyWrite = {
     "ANL direct,A",     "ANL direct,#data", "ORL direct,A", "ORL direct,#data", "XRL direct,A",
     "XRL direct,#data", "JBC bit,rel",      "CPL bit",      "INC direct",       "DEC direct",
     "DJNZ direct,rel",  "MOV bit,C",        "CLR bit",      "SETB bit",
 };
-const QString kPortLatchNote = QStringLiteral("说明：目的为端口P0～P3或端口中的位时，本指令按“读—修"
-                                              "改—写”方式操作，读入的是端口锁存器的内容，而"
-                                              "不是引脚电平。");
+const QString kByteLatchNote = QStringLiteral(
+    "本指令按“读—修改—写”方式操作，目的为P0～P3口时，读的是口锁存器而不是引脚。");
+const QString kBitLatchNote =
+    QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
+                   "锁存器，改写该位后写回。");
 
 // How every relative jump states its reach: from the next instruction, where
 // the offset is added.
@@ -557,9 +561,13 @@ private slots:
         expected.sort();
         QCOMPARE(named, expected);
 
-        QCOMPARE(r.use.count(QStringLiteral("读—修改—写")),
-                 kReadModifyWrite.contains(r.format) ? 1 : 0);
-        QCOMPARE(r.use.contains(kPortLatchNote), kReadModifyWrite.contains(r.format));
+        const bool readModifyWrite = kReadModifyWrite.contains(r.format);
+        QCOMPARE(r.use.count(QStringLiteral("读—修改—写")), readModifyWrite ? 1 : 0);
+        if (readModifyWrite) {
+            const bool bitForm = r.format.section(' ', 1).section(',', 0, 0) == "bit";
+            const QString &note = bitForm ? kBitLatchNote : kByteLatchNote;
+            QVERIFY2(r.use.contains(note), qPrintable("missing: " + note));
+        }
         if (r.format.endsWith("rel"))
             QVERIFY2(r.function.contains(kReach), qPrintable("FUNCTION must say: " + kReach));
 
