@@ -51,6 +51,14 @@ const QString kBitLatchNote =
     QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
                    "锁存器，改写该位后写回。");
 
+// The parts of USE_DIRECTION in their one order, each a line that starts with
+// its label. A line that starts with a blank continues the part above it (the
+// code of an example); only the first part of an instruction, 机器码, goes on
+// over plain lines (the bit layout of AJMP and ACALL).
+const QRegularExpression kInstructionParts(QStringLiteral("^机器码 影响标志( 说明)?( 例)+$"));
+const QRegularExpression kPseudoParts(QStringLiteral("^格式( 说明)?( 例)+$"));
+const QRegularExpression kPartLabel(QStringLiteral("^([^\\s：]{1,4})："));
+
 // How every relative jump states its reach: from the next instruction, where
 // the offset is added.
 const QString kReach = QStringLiteral("转移目标在下一条指令首地址的-128～+127字节以内");
@@ -289,6 +297,28 @@ QStringList namedFlags(const QString &use, bool *found)
     return {};
 }
 
+// Why the parts of USE_DIRECTION are not in their one order; empty if they are.
+QString partOrderError(const QString &use, bool pseudo)
+{
+    QStringList labels;
+    for (const QString &line : use.split('\n')) {
+        if (line.startsWith(' '))
+            continue;
+        const auto m = kPartLabel.match(line);
+        if (m.hasMatch())
+            labels << m.captured(1);
+        else if (labels != QStringList{QStringLiteral("机器码")})
+            return "a line outside any part: " + line;
+    }
+    const QString sequence = labels.join(' ');
+    const QRegularExpression &order = pseudo ? kPseudoParts : kInstructionParts;
+    if (!order.match(sequence).hasMatch())
+        return QStringLiteral("the parts run \"%1\"; they must follow %2")
+            .arg(sequence, pseudo ? QStringLiteral("格式, 说明 (at most one), 例 (one or more)")
+                                  : QStringLiteral("机器码, 影响标志, 说明 (at most one), 例 (one or more)"));
+    return {};
+}
+
 } // namespace
 
 class TestInstructionData : public QObject
@@ -515,6 +545,9 @@ private slots:
         QVERIFY2(!r.operation.contains('\n'), "OPERATOR_CONTENT must be one line");
         QVERIFY2(!r.operation.contains(QRegularExpression("[,;]")),
                  "OPERATOR_CONTENT separates its steps with the full-width ， and ；");
+
+        const QString order = partOrderError(r.use, r.type == kPseudo);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
 
         QString use = r.use;
         if (use.startsWith(QStringLiteral("机器码：")))
