@@ -45,8 +45,8 @@ const QStringList kReadModifyWrite = {
     "XRL direct,#data", "JBC bit,rel",      "CPL bit",      "INC direct",       "DEC direct",
     "DJNZ direct,rel",  "MOV bit,C",        "CLR bit",      "SETB bit",
 };
-const QString kByteLatchNote = QStringLiteral(
-    "本指令按“读—修改—写”方式操作，目的为P0～P3口时，读的是口锁存器而不是引脚。");
+const QString kByteLatchNote =
+    QStringLiteral("本指令按“读—修改—写”方式操作，目的为P0～P3口时，读的是口锁存器而不是引脚。");
 const QString kBitLatchNote =
     QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
                    "锁存器，改写该位后写回。");
@@ -58,6 +58,30 @@ const QString kBitLatchNote =
 const QRegularExpression kInstructionParts(QStringLiteral("^机器码 影响标志( 说明)?( 例)+$"));
 const QRegularExpression kPseudoParts(QStringLiteral("^格式( 说明)?( 例)+$"));
 const QRegularExpression kPartLabel(QStringLiteral("^([^\\s：]{1,4})："));
+
+// Sibling forms that explain the same thing say it in the same words, found
+// in FUNCTION or USE_DIRECTION.
+struct SharedNote
+{
+    QStringList formats;
+    const char *pattern;
+};
+const SharedNote kSharedNotes[] = {
+    // Which ports carry the address, and what an 8-bit address is good for.
+    {{"MOVX A,@Ri", "MOVX @Ri,A"}, "作为低8位地址（由P0口送出，高8位由P2口当前内容决定）"},
+    {{"MOVX A,@Ri", "MOVX @Ri,A"}, "适合访问一页256字节的外部RAM或I/O端口"},
+    {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "作为16位地址（DPL由P0口、DPH由P2口送出）"},
+    {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "可访问64KB外部数据存储器"},
+    // The rotations: the plain ones leave CY alone, the ones through CY
+    // double or halve an unsigned number after CLR C.
+    {{"RL A", "RR A"}, "不影响CY"},
+    {{"RLC A", "RRC A"}, "配合CLR C可把无符号数[乘除]以2"},
+    {{"DJNZ Rn,rel", "DJNZ direct,rel"}, "初值为0时，减1后为0FFH，共循环256次"},
+    {{"CJNE A,direct,rel", "CJNE A,#data,rel", "CJNE Rn,#data,rel", "CJNE @Ri,#data,rel"},
+     "两个操作数都不变"},
+    {{"INC A", "INC Rn", "INC direct", "INC @Ri"}, "0FFH加1后变为00H"},
+    {{"DEC A", "DEC Rn", "DEC direct", "DEC @Ri"}, "00H减1后变为0FFH"},
+};
 
 // How every relative jump states its reach: from the next instruction, where
 // the offset is added.
@@ -314,8 +338,9 @@ QString partOrderError(const QString &use, bool pseudo)
     const QRegularExpression &order = pseudo ? kPseudoParts : kInstructionParts;
     if (!order.match(sequence).hasMatch())
         return QStringLiteral("the parts run \"%1\"; they must follow %2")
-            .arg(sequence, pseudo ? QStringLiteral("格式, 说明 (at most one), 例 (one or more)")
-                                  : QStringLiteral("机器码, 影响标志, 说明 (at most one), 例 (one or more)"));
+            .arg(sequence,
+                 pseudo ? QStringLiteral("格式, 说明 (at most one), 例 (one or more)")
+                        : QStringLiteral("机器码, 影响标志, 说明 (at most one), 例 (one or more)"));
     return {};
 }
 
@@ -562,6 +587,29 @@ private slots:
         }
     }
 
+    void sharedNote_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pattern");
+        for (const SharedNote &note : kSharedNotes)
+            for (const QString &format : note.formats)
+                QTest::newRow(qPrintable(format + ": " + QString::fromUtf8(note.pattern)))
+                    << format << QString::fromUtf8(note.pattern);
+    }
+
+    void sharedNote()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, pattern);
+        const auto r = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [&](const Row &row) { return row.format == format; });
+        QVERIFY2(r != m_rows.cend(), qPrintable("no record " + format));
+        const QRegularExpression re(pattern);
+        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+        QVERIFY2(re.match(r->function + '\n' + r->use).hasMatch(),
+                 qPrintable("FUNCTION and USE_DIRECTION do not say: " + pattern));
+    }
+
     void instruction_data()
     {
         QTest::addColumn<int>("index");
@@ -588,6 +636,13 @@ private slots:
         for (const QString &flag : named)
             QVERIFY2(QStringList({"CY", "AC", "OV", "P"}).contains(flag),
                      qPrintable("unknown flag " + flag));
+        // A form that works on A alone and leaves P out says why P stays.
+        if (QRegularExpression("^[A-Z]+ A$").match(r.format).hasMatch() && !named.contains("P")) {
+            const QString flagsLine =
+                r.use.section(QStringLiteral("影响标志："), 1).section('\n', 0, 0);
+            QVERIFY2(flagsLine.contains(QStringLiteral("P也不变")),
+                     "P is not named: the 影响标志 line must say why P stays (…P也不变)");
+        }
         named.removeAll("P");
         QStringList expected = QString(intel->flags).split(' ', Qt::SkipEmptyParts);
         named.sort();
