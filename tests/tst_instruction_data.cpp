@@ -81,6 +81,13 @@ const SharedNote kSharedNotes[] = {
      "两个操作数都不变"},
     {{"INC A", "INC Rn", "INC direct", "INC @Ri"}, "0FFH加1后变为00H"},
     {{"DEC A", "DEC Rn", "DEC direct", "DEC @Ri"}, "00H减1后变为0FFH"},
+    // Every form whose example reads a port pin.
+    {{"MOV A,direct", "MOV C,bit", "ANL C,bit", "JB bit,rel"},
+     "读引脚前须先向口锁存器的相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，读到的总是0"},
+    // Where a reader looks up what a bit address means.
+    {{"MOV C,bit", "BIT"},
+     "位地址00H～7FH是内部RAM 20H～2FH中的128个位，80H～0FFH是字节地址能被8整除（末位为0或8）"
+     "的特殊功能寄存器中的位"},
 };
 
 // How every relative jump states its reach: from the next instruction, where
