@@ -84,6 +84,18 @@ const SharedNote kSharedNotes[] = {
     // Every form whose example reads a port pin.
     {{"MOV A,direct", "MOV C,bit", "ANL C,bit", "JB bit,rel"},
      "读引脚前须先向口锁存器的相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，读到的总是0"},
+    // Define before use: a name that may stand for a register must be known in
+    // the first pass; a name for an address of one kind need not be; no
+    // defining expression refers forward.
+    {{"EQU", "SET"}, "名称必须先定义后使用[：，]"},
+    {{"DATA", "IDATA", "XDATA", "CODE", "BIT"}, "名称可以先使用后定义"},
+    {{"EQU", "SET", "DATA", "IDATA", "XDATA", "CODE", "BIT"},
+     "后面的表达式中(也)?不能引用其后才定义的名称"},
+    // The part of internal RAM reached only indirectly, through @R0, @R1 or the stack.
+    {{"IDATA", "ISEG"}, "间接寻址（@R0、@R1或堆栈操作）"},
+    // Where an absolute segment without AT begins.
+    {{"CSEG", "DSEG", "XSEG", "ISEG", "BSEG"},
+     "省略AT时，接着上一个(\\S+?)的末尾继续(存放|分配)；此前没有\\1时从(位地址)?0+H开始"},
     // Where a reader looks up what a bit address means.
     {{"MOV C,bit", "BIT"},
      "位地址00H～7FH是内部RAM 20H～2FH中的128个位，80H～0FFH是字节地址能被8整除（末位为0或8）"
