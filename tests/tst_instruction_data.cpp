@@ -1,7 +1,9 @@
 // Checks the instruction data shipped in db/: it builds a fresh database from
 // the text sources and compares every instruction form with two independent
 // sources: the 8051 assembler as31 (length and first byte of the encoding) and
-// the Intel MCS-51 instruction tables typed in below (cycles and flags).
+// the Intel MCS-51 instruction tables typed in below (cycles and flags). It
+// also holds the texts to one order of the usage notes and to the notes that
+// sibling forms share, word for word.
 
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
