@@ -53,13 +53,13 @@ const QString kBitLatchNote =
     QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
                    "锁存器，改写该位后写回。");
 
-// The parts of USE_DIRECTION in their one order, each a line that starts with
-// its label. A line that starts with a blank continues the part above it (the
-// code of an example); only the first part of an instruction, 机器码, goes on
-// over plain lines (the bit layout of AJMP and ACALL).
-const QRegularExpression kInstructionParts(QStringLiteral("^机器码 影响标志( 说明)?( 例)+$"));
-const QRegularExpression kPseudoParts(QStringLiteral("^格式( 说明)?( 例)+$"));
-const QRegularExpression kPartLabel(QStringLiteral("^([^\\s：]{1,4})："));
+// The sections of USE_DIRECTION in their one order, each a line that starts
+// with its label. A line that starts with a blank continues the section above
+// it (the code of an example); only the first section of an instruction,
+// 机器码, goes on over plain lines (the bit layout of AJMP and ACALL).
+const QRegularExpression kInstructionSections(QStringLiteral("^机器码 影响标志( 说明)?( 例)+$"));
+const QRegularExpression kPseudoSections(QStringLiteral("^格式( 说明)?( 例)+$"));
+const QRegularExpression kSectionLabel(QStringLiteral("^([^\\s：]{1,4})："));
 
 // Sibling forms that explain the same thing say it in the same words, found
 // in FUNCTION or USE_DIRECTION.
@@ -93,7 +93,7 @@ const SharedNote kSharedNotes[] = {
     {{"DATA", "IDATA", "XDATA", "CODE", "BIT"}, "名称可以先使用后定义"},
     {{"EQU", "SET", "DATA", "IDATA", "XDATA", "CODE", "BIT"},
      "后面的表达式中(也)?不能引用其后才定义的名称"},
-    // The part of internal RAM reached only indirectly, through @R0, @R1 or the stack.
+    // Internal RAM reached only indirectly, through @R0, @R1 or the stack.
     {{"IDATA", "ISEG"}, "间接寻址（@R0、@R1或堆栈操作）"},
     // Where an absolute segment without AT begins.
     {{"CSEG", "DSEG", "XSEG", "ISEG", "BSEG"},
@@ -342,23 +342,23 @@ QStringList namedFlags(const QString &use, bool *found)
     return {};
 }
 
-// Why the parts of USE_DIRECTION are not in their one order; empty if they are.
-QString partOrderError(const QString &use, bool pseudo)
+// Why the sections of USE_DIRECTION are not in their one order; empty if they are.
+QString sectionOrderError(const QString &use, bool pseudo)
 {
     QStringList labels;
     for (const QString &line : use.split('\n')) {
         if (line.startsWith(' '))
             continue;
-        const auto m = kPartLabel.match(line);
+        const auto m = kSectionLabel.match(line);
         if (m.hasMatch())
             labels << m.captured(1);
         else if (labels != QStringList{QStringLiteral("机器码")})
-            return "a line outside any part: " + line;
+            return "a line outside any section: " + line;
     }
     const QString sequence = labels.join(' ');
-    const QRegularExpression &order = pseudo ? kPseudoParts : kInstructionParts;
+    const QRegularExpression &order = pseudo ? kPseudoSections : kInstructionSections;
     if (!order.match(sequence).hasMatch())
-        return QStringLiteral("the parts run \"%1\"; they must follow %2")
+        return QStringLiteral("the sections run \"%1\"; they must follow %2")
             .arg(sequence,
                  pseudo ? QStringLiteral("格式, 说明 (at most one), 例 (one or more)")
                         : QStringLiteral("机器码, 影响标志, 说明 (at most one), 例 (one or more)"));
@@ -592,7 +592,7 @@ private slots:
         QVERIFY2(!r.operation.contains(QRegularExpression("[,;]")),
                  "OPERATOR_CONTENT separates its steps with the full-width ， and ；");
 
-        const QString order = partOrderError(r.use, r.type == kPseudo);
+        const QString order = sectionOrderError(r.use, r.type == kPseudo);
         QVERIFY2(order.isEmpty(), qPrintable(order));
 
         QString use = r.use;
