@@ -1,7 +1,9 @@
 // Checks the instruction data shipped in db/: it builds a fresh database from
 // the text sources and compares every instruction form with two independent
 // sources: the 8051 assembler as31 (length and first byte of the encoding) and
-// the Intel MCS-51 instruction tables typed in below (cycles and flags).
+// the Intel MCS-51 instruction tables typed in below (cycles and flags). It
+// also holds the texts to one order of the usage notes and to the notes that
+// sibling forms share, word for word.
 
 #include "data/Connection.h"
 #include "data/DatabaseBuilder.h"
@@ -37,15 +39,70 @@ const QStringList kRequiredPseudo = {"ORG",  "EQU",  "SET",  "DATA", "IDATA", "X
 
 // Intel's read-modify-write instructions: with a port or a port bit as the
 // destination they read the port latch, not the pins. Every one of them, and
-// no other form, carries the note below, worded the same way.
+// no other form, carries the note of its kind, worded the same way: a form
+// that writes a byte reads the latch of the port, one that writes a bit reads
+// the whole port's latch and writes all of it back.
 const QStringList kReadModifyWrite = {
     "ANL direct,A",     "ANL direct,#data", "ORL direct,A", "ORL direct,#data", "XRL direct,A",
     "XRL direct,#data", "JBC bit,rel",      "CPL bit",      "INC direct",       "DEC direct",
     "DJNZ direct,rel",  "MOV bit,C",        "CLR bit",      "SETB bit",
 };
-const QString kPortLatchNote = QStringLiteral("说明：目的为端口P0～P3或端口中的位时，本指令按“读—修"
-                                              "改—写”方式操作，读入的是端口锁存器的内容，而"
-                                              "不是引脚电平。");
+const QString kByteLatchNote =
+    QStringLiteral("本指令按“读—修改—写”方式操作，目的为P0～P3口时，读的是口锁存器而不是引脚。");
+const QString kBitLatchNote =
+    QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
+                   "锁存器，改写该位后写回。");
+
+// The sections of USE_DIRECTION in their one order, each a line that starts
+// with its label. A line that starts with a blank continues the section above
+// it (the code of an example); only the first section of an instruction,
+// 机器码, goes on over plain lines (the bit layout of AJMP and ACALL).
+const QRegularExpression kInstructionSections(QStringLiteral("^机器码 影响标志( 说明)?( 例)+$"));
+const QRegularExpression kPseudoSections(QStringLiteral("^格式( 说明)?( 例)+$"));
+const QRegularExpression kSectionLabel(QStringLiteral("^([^\\s：]{1,4})："));
+
+// Sibling forms that explain the same thing say it in the same words, found
+// in FUNCTION or USE_DIRECTION.
+struct SharedNote
+{
+    QStringList formats;
+    const char *pattern;
+};
+const SharedNote kSharedNotes[] = {
+    // Which ports carry the address, and what an 8-bit address is good for.
+    {{"MOVX A,@Ri", "MOVX @Ri,A"}, "作为低8位地址（由P0口送出，高8位由P2口当前内容决定）"},
+    {{"MOVX A,@Ri", "MOVX @Ri,A"}, "适合访问一页256字节的外部RAM或I/O端口"},
+    {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "作为16位地址（DPL由P0口、DPH由P2口送出）"},
+    {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "可访问64KB外部数据存储器"},
+    // The rotations: the plain ones leave CY alone, the ones through CY
+    // double or halve an unsigned number after CLR C.
+    {{"RL A", "RR A"}, "不影响CY"},
+    {{"RLC A", "RRC A"}, "配合CLR C可把无符号数[乘除]以2"},
+    {{"DJNZ Rn,rel", "DJNZ direct,rel"}, "初值为0时，减1后为0FFH，共循环256次"},
+    {{"CJNE A,direct,rel", "CJNE A,#data,rel", "CJNE Rn,#data,rel", "CJNE @Ri,#data,rel"},
+     "两个操作数都不变"},
+    {{"INC A", "INC Rn", "INC direct", "INC @Ri"}, "0FFH加1后变为00H"},
+    {{"DEC A", "DEC Rn", "DEC direct", "DEC @Ri"}, "00H减1后变为0FFH"},
+    // Every form whose example reads a port pin.
+    {{"MOV A,direct", "MOV C,bit", "ANL C,bit", "JB bit,rel"},
+     "读引脚前须先向口锁存器的相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，读到的总是0"},
+    // Define before use: a name that may stand for a register must be known in
+    // the first pass; a name for an address of one kind need not be; no
+    // defining expression refers forward.
+    {{"EQU", "SET"}, "名称必须先定义后使用[：，]"},
+    {{"DATA", "IDATA", "XDATA", "CODE", "BIT"}, "名称可以先使用后定义"},
+    {{"EQU", "SET", "DATA", "IDATA", "XDATA", "CODE", "BIT"},
+     "后面的表达式中(也)?不能引用其后才定义的名称"},
+    // Internal RAM reached only indirectly, through @R0, @R1 or the stack.
+    {{"IDATA", "ISEG"}, "间接寻址（@R0、@R1或堆栈操作）"},
+    // Where an absolute segment without AT begins.
+    {{"CSEG", "DSEG", "XSEG", "ISEG", "BSEG"},
+     "省略AT时，接着上一个(\\S+?)的末尾继续(存放|分配)；此前没有\\1时从(位地址)?0+H开始"},
+    // Where a reader looks up what a bit address means.
+    {{"MOV C,bit", "BIT"},
+     "位地址00H～7FH是内部RAM 20H～2FH中的128个位，80H～0FFH是字节地址能被8整除（末位为0或8）"
+     "的特殊功能寄存器中的位"},
+};
 
 // How every relative jump states its reach: from the next instruction, where
 // the offset is added.
@@ -285,6 +342,29 @@ QStringList namedFlags(const QString &use, bool *found)
     return {};
 }
 
+// Why the sections of USE_DIRECTION are not in their one order; empty if they are.
+QString sectionOrderError(const QString &use, bool pseudo)
+{
+    QStringList labels;
+    for (const QString &line : use.split('\n')) {
+        if (line.startsWith(' '))
+            continue;
+        const auto m = kSectionLabel.match(line);
+        if (m.hasMatch())
+            labels << m.captured(1);
+        else if (labels != QStringList{QStringLiteral("机器码")})
+            return "a line outside any section: " + line;
+    }
+    const QString sequence = labels.join(' ');
+    const QRegularExpression &order = pseudo ? kPseudoSections : kInstructionSections;
+    if (!order.match(sequence).hasMatch())
+        return QStringLiteral("the sections run \"%1\"; they must follow %2")
+            .arg(sequence,
+                 pseudo ? QStringLiteral("格式, 说明 (at most one), 例 (one or more)")
+                        : QStringLiteral("机器码, 影响标志, 说明 (at most one), 例 (one or more)"));
+    return {};
+}
+
 } // namespace
 
 class TestInstructionData : public QObject
@@ -512,6 +592,9 @@ private slots:
         QVERIFY2(!r.operation.contains(QRegularExpression("[,;]")),
                  "OPERATOR_CONTENT separates its steps with the full-width ， and ；");
 
+        const QString order = sectionOrderError(r.use, r.type == kPseudo);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+
         QString use = r.use;
         if (use.startsWith(QStringLiteral("机器码：")))
             use = use.section('\n', 1);
@@ -523,6 +606,29 @@ private slots:
                 qPrintable(
                     QStringLiteral("\"%1\": %2").arg(m.captured(), QString::fromUtf8(rule.why))));
         }
+    }
+
+    void sharedNote_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pattern");
+        for (const SharedNote &note : kSharedNotes)
+            for (const QString &format : note.formats)
+                QTest::newRow(qPrintable(format + ": " + QString::fromUtf8(note.pattern)))
+                    << format << QString::fromUtf8(note.pattern);
+    }
+
+    void sharedNote()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, pattern);
+        const auto r = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [&](const Row &row) { return row.format == format; });
+        QVERIFY2(r != m_rows.cend(), qPrintable("no record " + format));
+        const QRegularExpression re(pattern);
+        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+        QVERIFY2(re.match(r->function + '\n' + r->use).hasMatch(),
+                 qPrintable("FUNCTION and USE_DIRECTION do not say: " + pattern));
     }
 
     void instruction_data()
@@ -551,15 +657,26 @@ private slots:
         for (const QString &flag : named)
             QVERIFY2(QStringList({"CY", "AC", "OV", "P"}).contains(flag),
                      qPrintable("unknown flag " + flag));
+        // A form that works on A alone and leaves P out says why P stays.
+        if (QRegularExpression("^[A-Z]+ A$").match(r.format).hasMatch() && !named.contains("P")) {
+            const QString flagsLine =
+                r.use.section(QStringLiteral("影响标志："), 1).section('\n', 0, 0);
+            QVERIFY2(flagsLine.contains(QStringLiteral("P也不变")),
+                     "P is not named: the 影响标志 line must say why P stays (…P也不变)");
+        }
         named.removeAll("P");
         QStringList expected = QString(intel->flags).split(' ', Qt::SkipEmptyParts);
         named.sort();
         expected.sort();
         QCOMPARE(named, expected);
 
-        QCOMPARE(r.use.count(QStringLiteral("读—修改—写")),
-                 kReadModifyWrite.contains(r.format) ? 1 : 0);
-        QCOMPARE(r.use.contains(kPortLatchNote), kReadModifyWrite.contains(r.format));
+        const bool readModifyWrite = kReadModifyWrite.contains(r.format);
+        QCOMPARE(r.use.count(QStringLiteral("读—修改—写")), readModifyWrite ? 1 : 0);
+        if (readModifyWrite) {
+            const bool bitForm = r.format.section(' ', 1).section(',', 0, 0) == "bit";
+            const QString &note = bitForm ? kBitLatchNote : kByteLatchNote;
+            QVERIFY2(r.use.contains(note), qPrintable("missing: " + note));
+        }
         if (r.format.endsWith("rel"))
             QVERIFY2(r.function.contains(kReach), qPrintable("FUNCTION must say: " + kReach));
 

@@ -31,8 +31,9 @@ const QString kPseudo = QStringLiteral("伪操作类指令");
 
 // The one wording of the ACC and PSW cases, for a direct address and for a bit.
 const QString kDirectAcc = QStringLiteral("被写入的直接地址单元是ACC时，P随A的新内容改变。");
-const QString kDirectPsw = QStringLiteral("被写入的直接地址单元是PSW时，CY、AC、OV、F0、RS1、RS0取"
-                                          "写入的值；P不能写入，仍由硬件按A的内容设置。");
+const QString kDirectPsw =
+    QStringLiteral("被写入的直接地址单元是PSW时，PSW中P以外的各位取写入的值；"
+                   "P不能写入，仍由硬件按A的内容设置。");
 const QString kBitAcc = QStringLiteral("被写入的位属于ACC时，P随A的新内容改变。");
 const QString kBitPsw = QStringLiteral(
     "被写入的位是PSW中P以外的位时，该位所代表的标志取写入的值；P不能写入，仍由硬件按A的内容设置。");
