@@ -12,12 +12,13 @@ version=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev | sed 's/+d
 
 # Only what the program and its test suites use; OpenGL stays on because the
 # windows platform plugin does not build without it (it is loaded dynamically).
+# Tablet events need the Wintab header, which Debian's source leaves out.
 options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF
-  -DFEATURE_zstd=OFF -DFEATURE_opengl_dynamic=ON
+  -DFEATURE_zstd=OFF -DFEATURE_opengl_dynamic=ON -DFEATURE_tabletevent=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
   -DINPUT_openssl=no

@@ -246,6 +246,25 @@ bool loadShipped(InstructionData::Set *current, DataHistory *history, QString *e
            history->read(kShippedDir + "/history.txt", error);
 }
 
+bool loadShippedHistory(DataHistory *history, QString *error)
+{
+    return history->read(kShippedDir + "/history.txt", error);
+}
+
+int recordedVersion(const QString &path)
+{
+    if (!QFile::exists(path))
+        return -1;
+    sqlite3 *raw = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK)
+        return -1;
+    Statement version(raw, "PRAGMA user_version");
+    return version.step() ? int(version.columnInt(0)) : -1;
+}
+
 Outcome update(const QString &path, const InstructionData::Set &current,
                const DataHistory &history, const std::function<void()> &step)
 {

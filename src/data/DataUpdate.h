@@ -41,6 +41,12 @@ struct Outcome
 
 // The current data and its history as the program carries them.
 bool loadShipped(InstructionData::Set *current, DataHistory *history, QString *error);
+// Only the history (the data's version is the history's latest: the data tests
+// see to that); much less to read where no update is due.
+bool loadShippedHistory(DataHistory *history, QString *error);
+
+// The version of the data a database records (0 for none); -1 when it cannot be read.
+int recordedVersion(const QString &path);
 
 // Updates the database at path. step, when given, is called after the backup
 // and after each change, so that a test can stop the process in between.

@@ -23,9 +23,13 @@ void schedule(QWidget *mainWindow)
 void run(QWidget *mainWindow)
 {
     const QString path = DatabasePath();
-    InstructionData::Set current;
     DataHistory history;
     QString error;
+    // Most starts find the database current: a look at its version suffices.
+    if (DataUpdate::loadShippedHistory(&history, &error) &&
+        DataUpdate::recordedVersion(path) >= history.latest())
+        return;
+    InstructionData::Set current;
     if (!DataUpdate::loadShipped(&current, &history, &error)) {
         // The data compiled into the program is broken: a build fault, which the
         // data tests catch; the user's file stays as it is.
