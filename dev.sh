@@ -9,6 +9,7 @@
 #   ./dev.sh windows       cross-build veltrane.exe and its two packages into build-windows/
 #                          (the first run builds Qt for Windows, about an hour)
 #   ./dev.sh windows-test  the Windows build's tests under Wine
+#   ./dev.sh windows-bench start-up of the Windows build under Wine (never part of the test gate)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -144,8 +145,10 @@ case "${1:-}" in
     "$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVELTRANE_SQLITE_AMALGAMATION="$sqlite" \
       -DVELTRANE_PREBUILT_DATABASE="$PWD/build/packaging/Main.mdb" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+      -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DVELTRANE_BENCH=ON >/dev/null
     cmake --build build-windows --parallel "$(nproc)"
+    # The one-label reference window of the Wine start-up benchmark.
+    cmake --build build-windows --target bench_startup_text
     packaging/windows/package.sh build-windows build/packaging/Main.mdb
     ;;
   windows-test)
@@ -153,8 +156,16 @@ case "${1:-}" in
     install_missing "${WINDOWS_PACKAGES[@]}"
     tests/windows/run_all.sh "$PWD/build-windows"
     ;;
+  windows-bench)
+    # Start-up of veltrane.exe under Wine against a one-label window built the same way.
+    [ -f build-windows/veltrane.exe ] || "$0" windows
+    install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    build -DVELTRANE_BENCH=ON
+    cmake --build build --parallel "$(nproc)" --target run_x11_benchmarks
+    ./build/bench/run_x11_benchmarks --wine build-windows
+    ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz [seconds]|windows|windows-test" >&2
+    echo "usage: $0 run|test|bench|package|fuzz [seconds]|windows|windows-test|windows-bench" >&2
     exit 2
     ;;
 esac

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +49,7 @@ struct Options
     int quietMs = 250; // the screen counts as settled after this long unchanged
     QStringList programs;
     QString shots;
+    QString wine; // a Windows build folder: time its programs under Wine instead
 };
 
 // Where the main window's controls are, in its client area: the twips of the
@@ -340,6 +343,50 @@ QString copyProgram(const QString &program, const QString &dir, const QString &d
     return dir;
 }
 
+// veltrane.exe under Wine against a one-label window built the same way (a
+// static Qt, cross-built) and also run under Wine, start by start in turn. One
+// Wine server stays up throughout, as it does on a desktop where any Windows
+// program has run.
+int wineStartUp(const Options &o)
+{
+    const QString exe = o.wine + QStringLiteral("/veltrane.exe");
+    const QString label = o.wine + QStringLiteral("/bench_startup_text.exe");
+    for (const QString &p : {exe, label, o.wine + QStringLiteral("/Main.mdb")})
+        if (!QFileInfo::exists(p))
+            die(QStringLiteral("no %1: run ./dev.sh windows first").arg(p));
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty())
+        die(QStringLiteral("no wine on the path"));
+    X11Harness::Session x(1920, 1080);
+    progress(QStringLiteral("X server %1 with openbox; Wine; %2 rounds ...")
+                 .arg(QString::fromStdString(x.displayName()))
+                 .arg(o.reps));
+    QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-p")});
+    Runner run(x, o);
+    const QStringList stay = {label, QStringLiteral("--stay")};
+    // One untimed round of each, to fill the caches.
+    run.reference(wine, stay);
+    run.reference(wine, {exe});
+    std::vector<double> program, reference;
+    for (int r = 0; r < o.reps; ++r) {
+        progress(QStringLiteral("round %1 of %2").arg(r + 1).arg(o.reps));
+        reference.push_back(run.reference(wine, stay));
+        program.push_back(run.reference(wine, {exe}));
+    }
+    QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    std::printf("Veltrane under Wine on X (Xvfb + openbox), %s; %d rounds, settled = %d ms unchanged\n",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.quietMs);
+    g_lines.clear();
+    pairLine(QStringLiteral("Wine: start-up to settled main window, shipped db"), program, reference, 1.3,
+             QStringLiteral("<= 1.3x one-label window"));
+    Bench::printTable({QStringLiteral("figure (Wine on X11, settled screen)"), QStringLiteral("median (range)"),
+                       QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
+                       QStringLiteral("target"), QStringLiteral("verdict")},
+                      g_lines);
+    std::printf("\n%d target(s) missed\n", g_missed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -365,6 +412,8 @@ int main(int argc, char *argv[])
             o.quietMs = value().toInt();
         else if (a == QLatin1String("--program"))
             o.programs.append(QFileInfo(value()).absoluteFilePath());
+        else if (a == QLatin1String("--wine"))
+            o.wine = QFileInfo(value()).absoluteFilePath();
         else if (a == QLatin1String("--shots"))
             o.shots = QFileInfo(value()).absoluteFilePath() + QLatin1Char('/');
         else
@@ -372,6 +421,8 @@ int main(int argc, char *argv[])
     }
     if (o.reps < 1 || o.warm < 1 || o.quietMs < 50)
         die(QStringLiteral("--reps and --warm must be at least 1, --quiet at least 50"));
+    if (!o.wine.isEmpty())
+        return wineStartUp(o);
     const QString here = QCoreApplication::applicationDirPath();
     if (o.programs.isEmpty())
         o.programs.append(QDir::cleanPath(here + QStringLiteral("/../veltrane")));
