@@ -74,9 +74,10 @@ private slots:
     void blankSearchRunsNothing();
     void apostropheIsSearchedFor();
     void nulIsSearchedFor();
-    void unreadablePatternKeepsTheResults();
+    void refusedSearchOpensNoWindow_data();
+    void refusedSearchOpensNoWindow();
+    void refusedSearchKeepsTheOpenResult();
     void missingDatabaseIsReportedOncePerQuery();
-    void failedFirstQueryLeavesTheWholeTableForBrowseAll();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -191,6 +192,12 @@ void TestLookup::searchesKeepBlanksAndReadPatterns_data()
                               << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
     QTest::newRow("hash is a digit") << 0 << "#" << "SELECT * FROM Main WHERE Format Like '*#*'"
                                      << QStringList{"MOV DPTR,#data16", "LJMP addr16"};
+    QTest::newRow("hash before data is a digit too") << 0 << "#data"
+                                                     << "SELECT * FROM Main WHERE Format Like '*#data*'"
+                                                     << QStringList{};
+    QTest::newRow("hash in brackets is itself") << 0 << "[#]data"
+                                                << "SELECT * FROM Main WHERE Format Like '*[#]data*'"
+                                                << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
     QTest::newRow("name") << 1 << "累加器" << "SELECT * FROM Main WHERE Name Like '*累加器*'"
                           << QStringList{"MOV A,Rn", "MOV A,#data", "MOVX A,@DPTR"};
     QTest::newRow("name not format") << 1 << "MOV" << "SELECT * FROM Main WHERE Name Like '*MOV*'"
@@ -272,21 +279,84 @@ void TestLookup::apostropheIsSearchedFor()
     QVERIFY(fx.messages.isEmpty());
 }
 
-void TestLookup::unreadablePatternKeepsTheResults()
+void TestLookup::refusedSearchOpensNoWindow_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("bracket alone") << 0 << "[" << "“[”";
+    QTest::newRow("bracket left open") << 0 << "MOV [A" << "“[”";
+    QTest::newRow("range backwards") << 0 << "[z-a]" << "[z-a]";
+    QTest::newRow("name box") << 1 << "累加[器" << "“[”";
+}
+
+// A text the dialect cannot read runs no query and opens no window: the
+// message alone, and the user is back in the box to correct it.
+void TestLookup::refusedSearchOpensNoWindow()
+{
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    QFETCH(QString, said);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    fx.showMessagesAsBoxes();
+    strSQL = QStringLiteral("earlier");
+    const QPoint place = main->pos();
+    search(main->txtOperator(box), text);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(said), qPrintable(fx.messages[0]));
+    QCOMPARE(strSQL, QStringLiteral("earlier"));
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QCOMPARE(Forms::loaded().size(), 1);
+    QVERIFY(!Database::instance().isOpen());
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(box));
+    QCOMPARE(main->txtOperator(box)->text(), text);
+    QCOMPARE(main->pos(), place);
+
+    // Corrected, the text runs as usual; browsing all then shows that result.
+    main->txtOperator(box)->clear();
+    search(main->txtOperator(box), box == 0 ? QStringLiteral("[#]data") : QStringLiteral("累加器"));
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    const int found = box == 0 ? 2 : 3;
+    QCOMPARE(seek->Data1()->recordCount(), found);
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(found));
+    QCOMPARE(fx.messages.size(), 1);
+}
+
+// With the results window open, a refused text leaves it as it was: its
+// records, its current record, its caption and its place.
+void TestLookup::refusedSearchKeepsTheOpenResult()
 {
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
     QTest::mouseClick(main->optByte(2), Qt::LeftButton);
     frmSeek *seek = seekIfLoaded();
-    QCOMPARE(seek->Data1()->recordCount(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    seek->Data1()->moveNext();
+    const QString sql = strSQL;
+    const QPoint place = seek->pos();
+    main->activate();
+    QTRY_VERIFY(main->isActiveWindow());
+    // The stand-in message box hands the activation to the results window
+    // when it goes, as some window managers do.
+    fx.showMessagesAsBoxes(seek);
     search(main->txtOperator(0), QStringLiteral("[A"));
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY(fx.messages[0].contains(QStringLiteral("[")));
+    QCOMPARE(strSQL, sql);
     QCOMPARE(seek->Data1()->recordCount(), 2);
-    QCOMPARE(box(seek, 0), QStringLiteral("MOV DPTR,#data16"));
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(box(seek, 0), QStringLiteral("LJMP addr16"));
     QCOMPARE(seek->windowTitle(), countCaption(2));
+    QCOMPARE(seek->pos(), place);
+    QVERIFY(seek->isVisible());
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
 }
 
 void TestLookup::missingDatabaseIsReportedOncePerQuery()
@@ -309,24 +379,6 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
     QCoreApplication::processEvents();
     QCOMPARE(fx.messages.size(), 2);
-}
-
-void TestLookup::failedFirstQueryLeavesTheWholeTableForBrowseAll()
-{
-    Fixture fx;
-    fx.create(Fixture::sampleRows());
-    frmMain *main = openMain();
-    search(main->txtOperator(0), QStringLiteral("[A"));
-    QCOMPARE(fx.messages.size(), 1);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(seek && seek->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(seek));
-    QCOMPARE(fx.messages.size(), 1);
-    // Browse all on the loaded window shows what the window was loaded with.
-    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QCOMPARE(seek->Data1()->recordCount(), fx.count());
-    QCOMPARE(seek->windowTitle(), countCaption(fx.count()));
-    QCOMPARE(fx.messages.size(), 1);
 }
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()

@@ -8,6 +8,7 @@
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
 #include "ui/common/FrameBox.h"
+#include "ui/common/Messages.h"
 #include "ui/common/Resources.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
@@ -255,6 +256,14 @@ void frmMain::searchOnEnter(int box)
     const QString text = m_txtOperator[box]->text();
     if (text.trimmed().isEmpty())
         return;
+    // A text the dialect cannot read runs nothing: the results window, open
+    // or not, keeps what it showed, and the user corrects the text where it
+    // was typed.
+    const QString refusal = QueryCatalogue::whyUnsearchable(text);
+    if (!refusal.isEmpty()) {
+        Messages::warn(this, refusal);
+        return;
+    }
     strSQL = box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text);
     RunQuery();
 }
