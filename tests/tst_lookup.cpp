@@ -18,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWindow>
 
 namespace {
@@ -49,6 +52,19 @@ bool plain(QRadioButton *o)
 {
     return !o->font().underline() && !o->font().italic() &&
            o->palette().color(QPalette::WindowText) == QColor(0, 0, 0);
+}
+
+// Lines of a multi-line box drawn whole within its visible area.
+int wholeLinesShown(QPlainTextEdit *box)
+{
+    int shown = 0;
+    QTextCursor line(box->document());
+    do {
+        const QRect r = box->cursorRect(line);
+        if (r.top() >= 0 && r.bottom() < box->viewport()->height())
+            ++shown;
+    } while (line.movePosition(QTextCursor::NextBlock));
+    return shown;
 }
 
 void search(QLineEdit *box, const QString &text)
@@ -87,6 +103,7 @@ private slots:
     void resultsWindowPlacedBesideMainOnlyAtLoad();
     void enterLeadsThroughTheBoxesToTheGrid();
     void gridRowBecomesTheCurrentRecord();
+    void detailBoxesHoldTheirLinesAndColumns();
     void resultsWindowReturnsAndDestroysItself();
     void programEndsWhenNoWindowIsVisible();
     void placeBesideMainAndDatabasePath();
@@ -607,6 +624,44 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("MUL AB\t乘法\t算术运算类指令\tA乘B。\t(B)(A)←(A)×(B)\t1\t4\t影响标志：CY、OV、P"));
+}
+
+// The Song face draws the codes in a Latin face in front of the Chinese one:
+// its letters and digits must keep to half a Chinese character, so that the
+// examples' comment columns line up as typed, and its lines must let each
+// multi-line box show as many lines as the layout gave it.
+void TestLookup::detailBoxesHoldTheirLinesAndColumns()
+{
+    Fixture fx;
+    fx.create({{"MOV A,@Ri", QStringLiteral("数据传送类指令"), QStringLiteral("间接寻址单元内容送累加器"),
+                QStringLiteral("以R0或R1的内容为地址。\n第二行1l0O\n第三行\n第四行\n第五行"), "(A)←((Ri))", 1, 1,
+                QStringLiteral("机器码：1110011i（E6H～E7H）\n影响标志：P。\n例：MOV R0,#40H\n"
+                               "    MOV A,@R0   ; 取40H单元\n说明：只能访问内部RAM。")}});
+    frmMain *main = openMain();
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    auto *function = qobject_cast<QPlainTextEdit *>(seek->txtOperator(3));
+    auto *usage = qobject_cast<QPlainTextEdit *>(seek->txtOperator(7));
+    QVERIFY(function && usage);
+    QCOMPARE(wholeLinesShown(function), 4);
+    QCOMPARE(wholeLinesShown(usage), 3);
+
+    const QFontMetricsF metrics(usage->font());
+    const qreal half = metrics.horizontalAdvance(QStringLiteral("例")) / 2;
+    for (char c = ' '; c <= '~'; ++c)
+        QVERIFY2(qAbs(metrics.horizontalAdvance(QLatin1Char(c)) - half) < 0.05,
+                 qPrintable(QStringLiteral("“%1” is %2 px wide, half a Chinese character is %3 px")
+                                .arg(QLatin1Char(c))
+                                .arg(metrics.horizontalAdvance(QLatin1Char(c)))
+                                .arg(half)));
+    // The continuation of the example starts under its first line's code.
+    QTextCursor first(usage->document()->findBlockByNumber(2));
+    QTextCursor second(usage->document()->findBlockByNumber(3));
+    first.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 2);
+    second.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 4);
+    usage->verticalScrollBar()->setValue(usage->verticalScrollBar()->maximum());
+    QCOMPARE(usage->cursorRect(first).left(), usage->cursorRect(second).left());
 }
 
 void TestLookup::resultsWindowReturnsAndDestroysItself()
