@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -88,6 +89,7 @@ private slots:
     void searchesKeepBlanksAndReadPatterns_data();
     void searchesKeepBlanksAndReadPatterns();
     void blankSearchRunsNothing();
+    void searchBoxesExplainTheWildcards();
     void apostropheIsSearchedFor();
     void nulIsSearchedFor();
     void refusedSearchOpensNoWindow_data();
@@ -259,6 +261,33 @@ void TestLookup::blankSearchRunsNothing()
     QTest::keyClicks(main->txtOperator(0), QStringLiteral("MOV"));
     QCOMPARE(main->txtOperator(0)->text(), QStringLiteral("MOV"));
     QVERIFY(!Forms::isLoaded<frmSeek>());
+}
+
+// Both boxes say what the pattern signs mean, and the way they give to search
+// for a sign itself finds what it promises.
+void TestLookup::searchBoxesExplainTheWildcards()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    const QString fields[2] = {QStringLiteral("指令格式"), QStringLiteral("指令名称")};
+    for (int i = 0; i < 2; ++i) {
+        const QString tip = main->txtOperator(i)->toolTip();
+        QVERIFY2(tip.contains(fields[i]), qPrintable(tip));
+        for (const char *sign : {"*", "?", "#", "[!"})
+            QVERIFY2(tip.contains(QLatin1String(sign)), sign);
+    }
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("(\\[#\\](\\w+))")).match(main->txtOperator(0)->toolTip());
+    QVERIFY(example.hasMatch());
+    search(main->txtOperator(0), example.captured(1));
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek);
+    QVERIFY(seek->Data1()->recordCount() > 0);
+    const int format = seek->Data1()->records().fieldIndex("FORMAT");
+    for (int row = 0; row < seek->Data1()->recordCount(); ++row)
+        QVERIFY(seek->Data1()->records().text(row, format).contains("#" + example.captured(2)));
+    QCOMPARE(seek->Data1()->recordCount(), fx.count("FORMAT LIKE '%#" + example.captured(2) + "%'"));
 }
 
 // A NUL pasted into a search box is a character like any other: the query

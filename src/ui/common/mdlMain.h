@@ -15,7 +15,8 @@ extern bool blnTypeListOpen;
 // Puts a window into the topmost band without moving, sizing or showing it.
 void MakeTopmost(QWidget *window);
 // Places a window 345 twips right of and below the main window's top-left corner,
-// as it stands now; a later move of the main window does not carry it along.
+// as it stands now, moved left and up as far as needed to stay on the screen;
+// a later move of the main window does not carry it along.
 void PlaceBesideMain(Form *window);
 // The application directory followed by the file name Main.mdb.
 QString DatabasePath();

@@ -31,6 +31,7 @@ protected:
     bool event(QEvent *event) override;
     void loadSteps() override;
     void unloadSteps() override;
+    void movedOntoScreen() override;
     void moveEvent(QMoveEvent *event) override;
 
 private:

@@ -34,6 +34,23 @@ const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kHoverGreen(0, 127, 0);
 
+// The searches read their text as a pattern of the stored queries' dialect, in
+// which the "#" of an 8051 format such as "#data" stands for a digit: the boxes
+// say so, and how to search for the sign itself.
+QString searchToolTip(const QString &field)
+{
+    return QStringLiteral("查找%1中含有所输入文字的指令，按回车键开始查找。\n"
+                          "下列符号有特殊含义：\n"
+                          "    *　　任意多个字符（也可以一个都没有）\n"
+                          "    ?　　任意一个字符\n"
+                          "    #　　任意一个数字（0～9）\n"
+                          "    [ ]　方括号中的任意一个字符，如 [AB]、[0-7]；\n"
+                          "    　　　[!AB] 表示 A、B 以外的任意一个字符\n"
+                          "要查找这些符号本身，把它放进方括号里：\n"
+                          "如 [#]data 查找“#data”，[*]、[?]、[[] 查找 *、?、[。")
+        .arg(field);
+}
+
 } // namespace
 
 frmMain::frmMain()
@@ -106,6 +123,8 @@ void frmMain::createButtonsAndSearch()
                                              boxTop[i], boxWidth[i], 345);
         m_txtOperator[i]->setFont(Controls::song());
         Controls::setTextColor(m_txtOperator[i], kBlue);
+        m_txtOperator[i]->setToolTip(searchToolTip(i == 0 ? QStringLiteral("指令格式")
+                                                          : QStringLiteral("指令名称")));
         m_lblOperator[i] = Controls::label(this, Controls::indexed("lblOperator", i), labels[i],
                                            labelLeft[i], labelTop[i]);
         m_lblOperator[i]->setBuddy(m_txtOperator[i]);
