@@ -87,6 +87,31 @@ void frmDispType::handBackActivationTo(QWidget *opener)
     m_handBackTo = opener;
 }
 
+void frmDispType::stayAbove(QWidget *opener)
+{
+    if (m_stayAbove)
+        m_stayAbove->removeEventFilter(this);
+    m_stayAbove = opener;
+    if (opener)
+        opener->installEventFilter(this);
+}
+
+bool frmDispType::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stayAbove && event->type() == QEvent::WindowActivate) {
+        // Once the window manager has done raising the opener.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && m_stayAbove && m_stayAbove->isVisible() &&
+                    frameGeometry().intersects(m_stayAbove->frameGeometry()))
+                    raise();
+            },
+            Qt::QueuedConnection);
+    }
+    return Form::eventFilter(watched, event);
+}
+
 bool frmDispType::event(QEvent *event)
 {
     const bool handled = Form::event(event);
