@@ -4,6 +4,7 @@
 #   ./dev.sh test    install that and what the tests need, build, run the whole test suite headless
 #   ./dev.sh bench   build and run the benchmarks (never part of the test gate)
 #   ./dev.sh package build the portable archive and the Debian package into build/packages/
+#   ./dev.sh screenshots  build and remake the README's pictures in docs/ (Xvfb, openbox)
 #   ./dev.sh fuzz [seconds]  fuzz the Like matcher under the sanitizers (default 600 s)
 #   ./dev.sh sanitize-configure  configure that sanitizer build (.ci/run builds and tests it)
 set -euo pipefail
@@ -49,6 +50,10 @@ BENCH_PACKAGES=(
   xvfb openbox x11-utils xdotool imagemagick
   libx11-dev libxext-dev libxtst-dev libxdamage-dev
 )
+
+# ./dev.sh screenshots: the program on a virtual display with a window
+# manager, driven and photographed.
+SCREENSHOT_PACKAGES=(xvfb openbox x11-utils xdotool imagemagick)
 
 install_missing() {
   local missing=()
@@ -104,6 +109,11 @@ case "${1:-}" in
     cpack --config build/CPackConfig.cmake -B build/packages -G "TGZ;DEB"
     ls -l build/packages/*.tar.gz build/packages/*.deb
     ;;
+  screenshots)
+    install_missing "${RUN_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
+    build
+    docs/screenshots.sh
+    ;;
   fuzz)
     # New inputs collect in $SANITIZE_DIR/fuzz-corpus, failing ones in
     # $SANITIZE_DIR/fuzz-artifacts; fuzz/corpus holds the seeds.
@@ -120,7 +130,7 @@ case "${1:-}" in
     sanitize_configure
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|bench|package|screenshots|fuzz [seconds]" >&2
     exit 2
     ;;
 esac
