@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in Xvfb openbox xdotool xprop import convert; do
+for tool in Xvfb openbox xdotool xprop xwininfo import convert identify; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (./dev.sh screenshots installs it)" >&2; exit 1; }
 done
 [ -x build/veltrane ] && [ -x build/mkdb ] || { echo "screenshots.sh: build the program first" >&2; exit 1; }
