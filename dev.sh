@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Veltrane developer commands.
-#   ./dev.sh run     install what is missing, build, create build/Main.mdb if needed, start
-#   ./dev.sh test    install what is missing, build, run the whole test suite headless
+#   ./dev.sh run     install what building and running need, build, create build/Main.mdb if needed, start
+#   ./dev.sh test    install that and what the tests need, build, run the whole test suite headless
 #   ./dev.sh bench   build and run the benchmarks (never part of the test gate)
 #   ./dev.sh package build the portable archive and the Debian package into build/packages/
+#   ./dev.sh screenshots  build and remake the README's pictures in docs/ (Xvfb, openbox)
 #   ./dev.sh fuzz [seconds]  fuzz the Like matcher under the sanitizers (default 600 s)
 #   ./dev.sh sanitize-configure  configure that sanitizer build (.ci/run builds and tests it)
 #   ./dev.sh windows       cross-build veltrane.exe and its two packages into build-windows/
@@ -13,22 +14,34 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(
+# What building and running the program need.
+RUN_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libsqlite3-dev
-  # 楷体_GB2312 and 宋体 map onto these two GB2312 faces; the UI font is a CJK sans.
-  fonts-arphic-gkai00mp fonts-arphic-gbsn00lp fonts-wqy-microhei
+  # 楷体_GB2312 and 宋体 map onto these two Chinese faces, each with a Latin
+  # face in front of it for the letters and digits (Liberation Serif for the
+  # title, Inconsolata for the codes); the UI font is a CJK sans.
+  fonts-arphic-gkai00mp fonts-arphic-uming fonts-inconsolata fonts-wqy-microhei
   # Metric-compatible stand-in for Times New Roman.
   fonts-liberation
   # Opens the about box's links with the desktop's default handlers.
   xdg-utils
+)
+
+# The Debian package's library dependencies (dpkg-shlibdeps, which reads the
+# files' types with file): ./dev.sh package and the package tests need them.
+PACKAGING_PACKAGES=(dpkg-dev file)
+
+# What the tests need on top.
+TEST_PACKAGES=(
+  "${PACKAGING_PACKAGES[@]}"
   # A real 8051 assembler: the data tests check every encoding against it.
   as31
   # The 8051 simulator s51: the data tests run every instruction form and example on it.
   sdcc-ucsim
-  # Packages and their tests: the .deb's library dependencies (dpkg-shlibdeps
-  # and file), the desktop entry's validator, a reader for installed databases.
-  dpkg-dev file desktop-file-utils sqlite3
+  # The install and package tests: the desktop entry's validator and a reader
+  # for installed databases.
+  desktop-file-utils sqlite3
   # The sanitizer build of .ci/run and the fuzz target: clang 14 with its
   # sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
@@ -41,6 +54,10 @@ BENCH_PACKAGES=(
   xvfb openbox x11-utils xdotool imagemagick
   libx11-dev libxext-dev libxtst-dev libxdamage-dev
 )
+
+# ./dev.sh screenshots: the program on a virtual display with a window
+# manager, driven and photographed.
+SCREENSHOT_PACKAGES=(xvfb openbox x11-utils xdotool imagemagick)
 
 # Only ./dev.sh windows and windows-test need these: MinGW-w64 with POSIX
 # threads, ninja, the installer compiler, zip, Wine; Qt's and SQLite's source
@@ -95,17 +112,17 @@ sanitize_configure() {
 
 case "${1:-}" in
   run)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}"
     build
     exec ./build/veltrane
     ;;
   test)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     ;;
   bench)
-    install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     build -DVELTRANE_BENCH=ON
     cmake --build build --parallel "$(nproc)" --target bench_all
     ./build/bench/run_benchmarks
@@ -114,15 +131,20 @@ case "${1:-}" in
     ./build/bench/run_x11_benchmarks
     ;;
   package)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
     build
     cpack --config build/CPackConfig.cmake -B build/packages -G "TGZ;DEB"
     ls -l build/packages/*.tar.gz build/packages/*.deb
     ;;
+  screenshots)
+    install_missing "${RUN_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
+    build
+    docs/screenshots.sh
+    ;;
   fuzz)
     # New inputs collect in $SANITIZE_DIR/fuzz-corpus, failing ones in
     # $SANITIZE_DIR/fuzz-artifacts; fuzz/corpus holds the seeds.
-    install_missing "${PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     sanitize_configure
     cmake --build "$SANITIZE_DIR" --parallel "$(nproc)" --target fuzz_jetlike
     mkdir -p "$SANITIZE_DIR/fuzz-corpus" "$SANITIZE_DIR/fuzz-artifacts"
@@ -135,7 +157,7 @@ case "${1:-}" in
     sanitize_configure
     ;;
   windows)
-    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     ensure_deb_src
     # The native build makes the database the Windows packages carry.
     build
@@ -159,13 +181,13 @@ case "${1:-}" in
   windows-bench)
     # Start-up of veltrane.exe under Wine against a one-label window built the same way.
     [ -f build-windows/veltrane.exe ] || "$0" windows
-    install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    install_missing "${RUN_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     build -DVELTRANE_BENCH=ON
     cmake --build build --parallel "$(nproc)" --target run_x11_benchmarks
     ./build/bench/run_x11_benchmarks --wine build-windows
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz [seconds]|windows|windows-test|windows-bench" >&2
+    echo "usage: $0 run|test|bench|package|screenshots|fuzz [seconds]|windows|windows-test|windows-bench" >&2
     exit 2
     ;;
 esac

@@ -114,7 +114,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: the platform plugins that Qt needs to open a
 # window, the fonts the windows name, and the handler of the about box's links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, fonts-arphic-gkai00mp, fonts-arphic-gbsn00lp, fonts-wqy-microhei, fonts-liberation, xdg-utils")
+  "qt6-qpa-plugins, fonts-arphic-gkai00mp, fonts-arphic-uming, fonts-inconsolata, fonts-wqy-microhei, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${VELTRANE_PACKAGING_DIR}/deb/postinst ${VELTRANE_PACKAGING_DIR}/deb/prerm
   ${VELTRANE_PACKAGING_DIR}/deb/postrm)

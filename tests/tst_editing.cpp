@@ -661,8 +661,9 @@ void TestEditing::listStandsBesideTheWindowWithEveryCode()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     OPEN_ADD_WINDOW();
-    add()->move(300, 200);
-    QTRY_COMPARE(add()->frameGeometry().topLeft(), QPoint(300, 200));
+    // Far enough left for the list to fit the screen beside it.
+    add()->move(20, 200);
+    QTRY_COMPARE(add()->frameGeometry().topLeft(), QPoint(20, 200));
     const int outerWidth = add()->frameGeometry().width();
     ENTER_CATEGORY_FIELD();
 
@@ -670,7 +671,7 @@ void TestEditing::listStandsBesideTheWindowWithEveryCode()
     QVERIFY(list->isVisible());
     QVERIFY(blnTypeListOpen);
     // 10 twips (2/3 of a pixel, rounded up) right of the outer edge, 345 twips (23 px) lower.
-    QCOMPARE(list->frameGeometry().topLeft(), QPoint(300 + outerWidth + 1, 200 + 23));
+    QCOMPARE(list->frameGeometry().topLeft(), QPoint(20 + outerWidth + 1, 200 + 23));
     QCOMPARE(list->windowTitle(), QStringLiteral("提示"));
     QCOMPARE(list->size(), Twips::size(2640, 2610));
     QVERIFY(list->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -826,6 +827,9 @@ void TestEditing::listForTheResultsWindowStandsWhereTheAddWindowWillAppear()
     fx.create(Fixture::sampleRows());
     Forms::frmMain()->showForm();
     QVERIFY(QTest::qWaitForWindowActive(Forms::frmMain()));
+    // Far enough left for the list to fit the screen beside the add window.
+    Forms::frmMain()->move(10, 60);
+    QTRY_COMPARE(Forms::frmMain()->frameGeometry().topLeft(), QPoint(10, 60));
     const QPoint mainAt = Forms::frmMain()->frameGeometry().topLeft();
     FillCategoryList(); // as the results window's edit mode calls it
     QVERIFY(Forms::isLoaded<frmAddCmd>());

@@ -11,12 +11,16 @@
 #include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +66,20 @@ void focusBox(frmSeek *seek, int i)
     QTRY_COMPARE(QApplication::focusWidget(), seek->txtOperator(i));
 }
 
+// Relative luminance and contrast ratio as the web's accessibility guidelines
+// define them: 4.5:1 is the least for text to read easily.
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QPoint background(frmSeek *seek)
 {
     const QPoint at = Twips::point(60, 3000);
@@ -78,6 +96,7 @@ private slots:
     void doubleClickOnBackgroundSwitchesTheMode();
     void doubleClickOnAControlDoesNotSwitch();
     void categoryFieldOpensTheListOnlyInEditMode();
+    void disabledListStaysLegible();
     void typedCodeBecomesItsNameAndIsStored();
     void enterInAMultiLineBoxLeavesALineBreak();
     void newQueryKeepsTheModeAndTheSavedCaption();
@@ -160,6 +179,43 @@ void TestEditMode::categoryFieldOpensTheListOnlyInEditMode()
     QCOMPARE(QApplication::focusWidget(), seek->txtOperator(2));
     QVERIFY(!blnTypeListOpen);
     QVERIFY(!Forms::isLoaded<frmDispType>());
+}
+
+// Opened for the edit mode the list takes no click, but its lines read as
+// easily as text should: from the colours it is drawn with, and on the screen.
+void TestEditMode::disabledListStaysLegible()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    doubleClick(seek, background(seek));
+    focusBox(seek, 1);
+    QVERIFY(blnTypeListOpen);
+    QListWidget *lines = Forms::frmDispType()->List1();
+    QVERIFY(!lines->isEnabled());
+    const QPalette p = lines->palette();
+    const double drawn = contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base));
+    QVERIFY2(drawn >= 4.5, qPrintable(QString::number(drawn)));
+
+    // What the screen shows: the darkest point of the lines against the ground.
+    const QImage shot = lines->grab().toImage();
+    const QColor ground = shot.pixelColor(shot.width() - 8, shot.height() - 8);
+    QCOMPARE(ground, QColor(149, 183, 200));
+    QColor darkest = ground;
+    const QRect firstLine = lines->visualItemRect(lines->item(0));
+    for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
+        for (int x = firstLine.left(); x <= firstLine.right(); ++x)
+            if (luminance(shot.pixelColor(x, y)) < luminance(darkest))
+                darkest = shot.pixelColor(x, y);
+    QVERIFY2(contrast(darkest, ground) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3").arg(darkest.name(), ground.name()).arg(contrast(darkest, ground))));
+
+    // Still disabled: a click on a line selects nothing and changes nothing.
+    const QString category = box(seek, 1);
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, firstLine.center());
+    QVERIFY(lines->selectedItems().isEmpty());
+    QVERIFY(!Forms::frmAddCmd()->isVisible());
+    QCOMPARE(box(seek, 1), category);
 }
 
 void TestEditMode::typedCodeBecomesItsNameAndIsStored()

@@ -18,7 +18,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWindow>
 
 namespace {
@@ -51,6 +55,19 @@ bool plain(QRadioButton *o)
            o->palette().color(QPalette::WindowText) == QColor(0, 0, 0);
 }
 
+// Lines of a multi-line box drawn whole within its visible area.
+int wholeLinesShown(QPlainTextEdit *box)
+{
+    int shown = 0;
+    QTextCursor line(box->document());
+    do {
+        const QRect r = box->cursorRect(line);
+        if (r.top() >= 0 && r.bottom() < box->viewport()->height())
+            ++shown;
+    } while (line.movePosition(QTextCursor::NextBlock));
+    return shown;
+}
+
 void search(QLineEdit *box, const QString &text)
 {
     box->setFocus();
@@ -72,11 +89,13 @@ private slots:
     void searchesKeepBlanksAndReadPatterns_data();
     void searchesKeepBlanksAndReadPatterns();
     void blankSearchRunsNothing();
+    void searchBoxesExplainTheWildcards();
     void apostropheIsSearchedFor();
     void nulIsSearchedFor();
-    void unreadablePatternKeepsTheResults();
+    void refusedSearchOpensNoWindow_data();
+    void refusedSearchOpensNoWindow();
+    void refusedSearchKeepsTheOpenResult();
     void missingDatabaseIsReportedOncePerQuery();
-    void failedFirstQueryLeavesTheWholeTableForBrowseAll();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -86,6 +105,7 @@ private slots:
     void resultsWindowPlacedBesideMainOnlyAtLoad();
     void enterLeadsThroughTheBoxesToTheGrid();
     void gridRowBecomesTheCurrentRecord();
+    void detailBoxesHoldTheirLinesAndColumns();
     void resultsWindowReturnsAndDestroysItself();
     void programEndsWhenNoWindowIsVisible();
     void placeBesideMainAndDatabasePath();
@@ -191,6 +211,12 @@ void TestLookup::searchesKeepBlanksAndReadPatterns_data()
                               << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
     QTest::newRow("hash is a digit") << 0 << "#" << "SELECT * FROM Main WHERE Format Like '*#*'"
                                      << QStringList{"MOV DPTR,#data16", "LJMP addr16"};
+    QTest::newRow("hash before data is a digit too") << 0 << "#data"
+                                                     << "SELECT * FROM Main WHERE Format Like '*#data*'"
+                                                     << QStringList{};
+    QTest::newRow("hash in brackets is itself") << 0 << "[#]data"
+                                                << "SELECT * FROM Main WHERE Format Like '*[#]data*'"
+                                                << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
     QTest::newRow("name") << 1 << "累加器" << "SELECT * FROM Main WHERE Name Like '*累加器*'"
                           << QStringList{"MOV A,Rn", "MOV A,#data", "MOVX A,@DPTR"};
     QTest::newRow("name not format") << 1 << "MOV" << "SELECT * FROM Main WHERE Name Like '*MOV*'"
@@ -237,6 +263,33 @@ void TestLookup::blankSearchRunsNothing()
     QVERIFY(!Forms::isLoaded<frmSeek>());
 }
 
+// Both boxes say what the pattern signs mean, and the way they give to search
+// for a sign itself finds what it promises.
+void TestLookup::searchBoxesExplainTheWildcards()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    const QString fields[2] = {QStringLiteral("指令格式"), QStringLiteral("指令名称")};
+    for (int i = 0; i < 2; ++i) {
+        const QString tip = main->txtOperator(i)->toolTip();
+        QVERIFY2(tip.contains(fields[i]), qPrintable(tip));
+        for (const char *sign : {"*", "?", "#", "[!"})
+            QVERIFY2(tip.contains(QLatin1String(sign)), sign);
+    }
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("(\\[#\\](\\w+))")).match(main->txtOperator(0)->toolTip());
+    QVERIFY(example.hasMatch());
+    search(main->txtOperator(0), example.captured(1));
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek);
+    QVERIFY(seek->Data1()->recordCount() > 0);
+    const int format = seek->Data1()->records().fieldIndex("FORMAT");
+    for (int row = 0; row < seek->Data1()->recordCount(); ++row)
+        QVERIFY(seek->Data1()->records().text(row, format).contains("#" + example.captured(2)));
+    QCOMPARE(seek->Data1()->recordCount(), fx.count("FORMAT LIKE '%#" + example.captured(2) + "%'"));
+}
+
 // A NUL pasted into a search box is a character like any other: the query
 // runs whole and finds the records holding it.
 void TestLookup::nulIsSearchedFor()
@@ -272,21 +325,84 @@ void TestLookup::apostropheIsSearchedFor()
     QVERIFY(fx.messages.isEmpty());
 }
 
-void TestLookup::unreadablePatternKeepsTheResults()
+void TestLookup::refusedSearchOpensNoWindow_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("bracket alone") << 0 << "[" << "“[”";
+    QTest::newRow("bracket left open") << 0 << "MOV [A" << "“[”";
+    QTest::newRow("range backwards") << 0 << "[z-a]" << "[z-a]";
+    QTest::newRow("name box") << 1 << "累加[器" << "“[”";
+}
+
+// A text the dialect cannot read runs no query and opens no window: the
+// message alone, and the user is back in the box to correct it.
+void TestLookup::refusedSearchOpensNoWindow()
+{
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    QFETCH(QString, said);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    fx.showMessagesAsBoxes();
+    strSQL = QStringLiteral("earlier");
+    const QPoint place = main->pos();
+    search(main->txtOperator(box), text);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(said), qPrintable(fx.messages[0]));
+    QCOMPARE(strSQL, QStringLiteral("earlier"));
+    QVERIFY(!Forms::isLoaded<frmSeek>());
+    QCOMPARE(Forms::loaded().size(), 1);
+    QVERIFY(!Database::instance().isOpen());
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(box));
+    QCOMPARE(main->txtOperator(box)->text(), text);
+    QCOMPARE(main->pos(), place);
+
+    // Corrected, the text runs as usual; browsing all then shows that result.
+    main->txtOperator(box)->clear();
+    search(main->txtOperator(box), box == 0 ? QStringLiteral("[#]data") : QStringLiteral("累加器"));
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(seek && seek->isVisible());
+    const int found = box == 0 ? 2 : 3;
+    QCOMPARE(seek->Data1()->recordCount(), found);
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(found));
+    QCOMPARE(fx.messages.size(), 1);
+}
+
+// With the results window open, a refused text leaves it as it was: its
+// records, its current record, its caption and its place.
+void TestLookup::refusedSearchKeepsTheOpenResult()
 {
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
     QTest::mouseClick(main->optByte(2), Qt::LeftButton);
     frmSeek *seek = seekIfLoaded();
-    QCOMPARE(seek->Data1()->recordCount(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    seek->Data1()->moveNext();
+    const QString sql = strSQL;
+    const QPoint place = seek->pos();
+    main->activate();
+    QTRY_VERIFY(main->isActiveWindow());
+    // The stand-in message box hands the activation to the results window
+    // when it goes, as some window managers do.
+    fx.showMessagesAsBoxes(seek);
     search(main->txtOperator(0), QStringLiteral("[A"));
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY(fx.messages[0].contains(QStringLiteral("[")));
+    QCOMPARE(strSQL, sql);
     QCOMPARE(seek->Data1()->recordCount(), 2);
-    QCOMPARE(box(seek, 0), QStringLiteral("MOV DPTR,#data16"));
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(box(seek, 0), QStringLiteral("LJMP addr16"));
     QCOMPARE(seek->windowTitle(), countCaption(2));
+    QCOMPARE(seek->pos(), place);
+    QVERIFY(seek->isVisible());
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
 }
 
 void TestLookup::missingDatabaseIsReportedOncePerQuery()
@@ -309,24 +425,6 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
     QCoreApplication::processEvents();
     QCOMPARE(fx.messages.size(), 2);
-}
-
-void TestLookup::failedFirstQueryLeavesTheWholeTableForBrowseAll()
-{
-    Fixture fx;
-    fx.create(Fixture::sampleRows());
-    frmMain *main = openMain();
-    search(main->txtOperator(0), QStringLiteral("[A"));
-    QCOMPARE(fx.messages.size(), 1);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(seek && seek->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(seek));
-    QCOMPARE(fx.messages.size(), 1);
-    // Browse all on the loaded window shows what the window was loaded with.
-    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QCOMPARE(seek->Data1()->recordCount(), fx.count());
-    QCOMPARE(seek->windowTitle(), countCaption(fx.count()));
-    QCOMPARE(fx.messages.size(), 1);
 }
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()
@@ -555,6 +653,44 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("MUL AB\t乘法\t算术运算类指令\tA乘B。\t(B)(A)←(A)×(B)\t1\t4\t影响标志：CY、OV、P"));
+}
+
+// The Song face draws the codes in a Latin face in front of the Chinese one:
+// its letters and digits must keep to half a Chinese character, so that the
+// examples' comment columns line up as typed, and its lines must let each
+// multi-line box show as many lines as the layout gave it.
+void TestLookup::detailBoxesHoldTheirLinesAndColumns()
+{
+    Fixture fx;
+    fx.create({{"MOV A,@Ri", QStringLiteral("数据传送类指令"), QStringLiteral("间接寻址单元内容送累加器"),
+                QStringLiteral("以R0或R1的内容为地址。\n第二行1l0O\n第三行\n第四行\n第五行"), "(A)←((Ri))", 1, 1,
+                QStringLiteral("机器码：1110011i（E6H～E7H）\n影响标志：P。\n例：MOV R0,#40H\n"
+                               "    MOV A,@R0   ; 取40H单元\n说明：只能访问内部RAM。")}});
+    frmMain *main = openMain();
+    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
+    frmSeek *seek = seekIfLoaded();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    auto *function = qobject_cast<QPlainTextEdit *>(seek->txtOperator(3));
+    auto *usage = qobject_cast<QPlainTextEdit *>(seek->txtOperator(7));
+    QVERIFY(function && usage);
+    QCOMPARE(wholeLinesShown(function), 4);
+    QCOMPARE(wholeLinesShown(usage), 3);
+
+    const QFontMetricsF metrics(usage->font());
+    const qreal half = metrics.horizontalAdvance(QStringLiteral("例")) / 2;
+    for (char c = ' '; c <= '~'; ++c)
+        QVERIFY2(qAbs(metrics.horizontalAdvance(QLatin1Char(c)) - half) < 0.05,
+                 qPrintable(QStringLiteral("“%1” is %2 px wide, half a Chinese character is %3 px")
+                                .arg(QLatin1Char(c))
+                                .arg(metrics.horizontalAdvance(QLatin1Char(c)))
+                                .arg(half)));
+    // The continuation of the example starts under its first line's code.
+    QTextCursor first(usage->document()->findBlockByNumber(2));
+    QTextCursor second(usage->document()->findBlockByNumber(3));
+    first.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 2);
+    second.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 4);
+    usage->verticalScrollBar()->setValue(usage->verticalScrollBar()->maximum());
+    QCOMPARE(usage->cursorRect(first).left(), usage->cursorRect(second).left());
 }
 
 void TestLookup::resultsWindowReturnsAndDestroysItself()

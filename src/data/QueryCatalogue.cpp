@@ -1,5 +1,6 @@
 #include "data/QueryCatalogue.h"
 
+#include "data/JetLike.h"
 #include "data/SqlText.h"
 
 QString QueryCatalogue::byBytes(int bytes)
@@ -28,4 +29,11 @@ QString QueryCatalogue::nameSearch(const QString &text)
 {
     return QStringLiteral("SELECT * FROM Main WHERE Name Like '*") + SqlText::escaped(text) +
            QStringLiteral("*'");
+}
+
+QString QueryCatalogue::whyUnsearchable(const QString &text)
+{
+    // The pattern as the engine reads it out of either search: the doubled
+    // apostrophes are single again inside it.
+    return JetLike(QLatin1Char('*') + text + QLatin1Char('*')).error();
 }

@@ -21,4 +21,10 @@ QString byCategory(int index); // 0 to 5, as kCategories
 QString keywordSearch(const QString &text);
 QString nameSearch(const QString &text);
 
+// Why a search text cannot be searched for, in words for the user (a list
+// bracket left open, a range written backwards), or an empty string when the
+// searches above can run it. A refused text is better turned away before any
+// query: the engine would only refuse it once the results window had loaded.
+QString whyUnsearchable(const QString &text);
+
 } // namespace QueryCatalogue

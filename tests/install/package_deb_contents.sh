@@ -28,7 +28,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 qt6-qpa-plugins \
-    fonts-arphic-gkai00mp fonts-arphic-gbsn00lp fonts-wqy-microhei fonts-liberation xdg-utils; do
+    fonts-arphic-gkai00mp fonts-arphic-uming fonts-inconsolata fonts-wqy-microhei fonts-liberation xdg-utils; do
     grep -Eq "(^|, )$pkg( |,|$)" <<<"$depends" || fail "Depends lacks $pkg: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <limits>
 
 // The fonts name the installed family that stands for the layout's face: under
@@ -127,6 +128,10 @@ QPlainTextEdit *Controls::multiBox(QWidget *parent, const QString &name, int lef
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     e->setTabChangesFocus(true);
+    // Half the usual inner margin: a line that mixes the Song face's Latin and
+    // Chinese faces is a pixel taller than one in the Chinese face alone, and
+    // the boxes were laid out for whole lines of that.
+    e->document()->setDocumentMargin(2);
     place(e, left, top, width, height);
     return e;
 }

@@ -10,7 +10,20 @@ namespace {
 
 constexpr int kFaces = Ui + 1;
 QString g_installed[kFaces];
+QString g_latin[kFaces];
 bool g_resolved = false;
+
+QString firstInstalled(const QStringList &all, const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        const auto it = std::find_if(all.cbegin(), all.cend(), [&](const QString &name) {
+            return name.compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+        if (it != all.cend())
+            return *it;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -18,15 +31,30 @@ const Choice &choice(Face face)
 {
     // A Song (Ming) serif for 宋体, a Kai face for 楷体_GB2312, a face with the
     // metrics of Times New Roman, and a CJK sans for the interface.
+    //
+    // The Song boxes hold code: their Latin face is fixed-pitch at exactly half
+    // the width of a Chinese character, so that the examples' comment columns
+    // line up under Chinese text as they were typed. UMing goes first among the
+    // Song faces because its shorter ascent keeps a line with Inconsolata in it
+    // within a pixel of the height the boxes were laid out for (SungtiL would
+    // add two). The Kai face only ever draws the title, in Latin letters: a
+    // Times face in bold reads as a title should, where the Kai face's own
+    // letters made "Veltrane" look like "Ve1trane".
     static const Choice list[kFaces] = {
         {QStringLiteral("宋体"),
-         {QStringLiteral("AR PL SungtiL GB"), QStringLiteral("AR PL UMing CN"),
-          QStringLiteral("Noto Serif CJK SC")}},
-        {QStringLiteral("楷体_GB2312"), {QStringLiteral("AR PL KaitiM GB"), QStringLiteral("AR PL UKai CN")}},
-        {QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")}},
+         {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
+          QStringLiteral("Noto Serif CJK SC")},
+         {QStringLiteral("Inconsolata")}},
+        {QStringLiteral("楷体_GB2312"),
+         {QStringLiteral("AR PL KaitiM GB"), QStringLiteral("AR PL UKai CN")},
+         {QStringLiteral("Liberation Serif")}},
+        {QStringLiteral("Times New Roman"),
+         {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")},
+         {}},
         {QString(),
          {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-          QStringLiteral("DejaVu Sans")}},
+          QStringLiteral("DejaVu Sans")},
+         {}},
     };
     return list[face];
 }
@@ -39,16 +67,10 @@ void resolve()
     // One pass over the family list Qt reads from fontconfig anyway; no
     // fontconfig query of its own.
     const QStringList all = QFontDatabase::families();
-    for (int f = 0; f < kFaces; ++f)
-        for (const QString &candidate : choice(Face(f)).candidates) {
-            const auto it = std::find_if(all.cbegin(), all.cend(), [&](const QString &name) {
-                return name.compare(candidate, Qt::CaseInsensitive) == 0;
-            });
-            if (it != all.cend()) {
-                g_installed[f] = *it;
-                break;
-            }
-        }
+    for (int f = 0; f < kFaces; ++f) {
+        g_installed[f] = firstInstalled(all, choice(Face(f)).candidates);
+        g_latin[f] = firstInstalled(all, choice(Face(f)).latin);
+    }
 }
 
 QString installed(Face face)
@@ -57,18 +79,34 @@ QString installed(Face face)
     return g_installed[face];
 }
 
+QString installedLatin(Face face)
+{
+    resolve();
+    return g_latin[face];
+}
+
 QStringList families(Face face)
 {
     const QString found = installed(face);
+    QStringList out;
+    if (!installedLatin(face).isEmpty())
+        out.append(installedLatin(face));
     if (!found.isEmpty())
-        return {found};
-    return face == Ui ? choice(face).candidates : QStringList{choice(face).layoutName};
+        out.append(found);
+    else if (face == Ui)
+        out.append(choice(face).candidates);
+    else
+        out.append(choice(face).layoutName);
+    return out;
 }
 
 QStringList substitutes(Face face)
 {
-    const QString found = installed(face);
-    return found.isEmpty() ? choice(face).candidates : QStringList{found};
+    if (installed(face).isEmpty())
+        return installedLatin(face).isEmpty()
+                   ? choice(face).candidates
+                   : QStringList{installedLatin(face)} + choice(face).candidates;
+    return families(face);
 }
 
 } // namespace Fonts

@@ -10,18 +10,27 @@
 // that asks for a family that is not installed sends Qt to fontconfig for a
 // fallback list (a sort of every installed face) for each such name and script
 // before any substitute is tried; a font that names an installed family loads
-// its face at once. So each name is resolved here to one installed family of
-// the same style.
+// its face at once. So each name is resolved here to installed families of the
+// same style.
+//
+// The Chinese faces of this system draw their Latin letters narrow and thin,
+// with a "1" that reads as an "l": the machine codes, register transfers and
+// examples, what users come to read, suffered most. Such a face takes its
+// letters and digits from a Latin face in front of it: Qt draws each character
+// in the first family of a font that has it.
 namespace Fonts {
 
 enum Face { Song, Kai, Times, Ui };
 
 // The faces of one style, best first, and the name the layout gives them
-// (empty for the interface face, which the layout does not name).
+// (empty for the interface face, which the layout does not name). `latin`,
+// where given, holds the faces that draw the letters and digits in front of
+// the face found among `candidates`.
 struct Choice
 {
     QString layoutName;
     QStringList candidates;
+    QStringList latin;
 };
 
 const Choice &choice(Face face);
@@ -33,13 +42,18 @@ void resolve();
 // installed.
 QString installed(Face face);
 
-// What a font should name for a face: the installed family alone; where none
-// is installed, the layout name (which Qt then searches for as it always did),
-// or for the interface face every candidate.
+// The installed Latin face in front of a face, or an empty string where the
+// face draws its letters itself or no Latin candidate is installed.
+QString installedLatin(Face face);
+
+// What a font should name for a face: the installed Latin face, if any, then
+// the installed family; where no family is installed, the layout name (which
+// Qt then searches for as it always did), or for the interface face every
+// candidate.
 QStringList families(Face face);
 
-// The substitutes for a face's layout name: the installed family alone, or
-// every candidate where none is installed.
+// The substitutes for a face's layout name: the installed families as above,
+// or every candidate where none is installed.
 QStringList substitutes(Face face);
 
 } // namespace Fonts

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -108,10 +110,15 @@ bool Form::unload()
 
 bool Form::event(QEvent *event)
 {
-    if (m_centreOnFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+    if (m_onFrame != OnFrame::Nothing &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
         frameGeometry().size() != geometry().size()) {
-        m_centreOnFrame = false;
-        centreOnScreen();
+        const OnFrame then = m_onFrame;
+        m_onFrame = OnFrame::Nothing;
+        if (then == OnFrame::Centre)
+            centreOnScreen();
+        else if (keepFrameOnScreen())
+            movedOntoScreen();
     }
     if (event->type() == QEvent::WindowActivate && ActivationTracker::instance().takeActivation(this))
         activationSteps();
@@ -134,23 +141,79 @@ void Form::closeEvent(QCloseEvent *event)
 void Form::centreOnScreen()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
     QRect r(QPoint(), frame.size());
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
+    r.moveCenter(area.center());
+    // A window larger than the screen keeps its title bar on it.
+    move(std::max(r.left(), area.left()), std::max(r.top(), area.top()));
+}
+
+QMargins Form::frameMarginsOrGuess() const
+{
+    auto margins = [](const QWidget *w) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    if (frameGeometry() != geometry() || (windowFlags() & Qt::FramelessWindowHint))
+        return margins(this);
+    for (const Form *other : Forms::loaded())
+        if (other != this && other->isVisible() && other->frameGeometry() != other->geometry())
+            return margins(other);
+    return {};
+}
+
+bool Form::keepFrameOnScreen()
+{
+    const QMargins m = frameMarginsOrGuess();
+    const QRect outer(pos(), size().grownBy(m));
+    const QScreen *screen = QGuiApplication::screenAt(outer.topLeft());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QPoint to(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
+                    std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    if (to == outer.topLeft())
+        return false;
+    move(to);
+    return true;
+}
+
+void Form::keepOnScreen()
+{
+    keepFrameOnScreen();
+    if (isVisible())
+        awaitFrame(OnFrame::KeepOnScreen);
+    else
+        m_keepOnScreenWhenShown = true;
+}
+
+void Form::awaitFrame(OnFrame then)
+{
+    // A window manager adds its frame only after the window is mapped: the
+    // window is placed again once the frame's size is known, if it comes soon
+    // (without a manager it never does).
+    if (frameGeometry() != geometry())
+        return;
+    m_onFrame = then;
+    QTimer::singleShot(kFrameWaitMs, this, [this] { m_onFrame = OnFrame::Nothing; });
 }
 
 void Form::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_centreWhenShown && !event->spontaneous()) {
+    if (event->spontaneous())
+        return;
+    if (m_centreWhenShown) {
         m_centreWhenShown = false;
         centreOnScreen();
-        // A window manager adds its frame only after the window is mapped: the
-        // whole window is centred again once the frame's size is known, if it
-        // comes soon (without a manager it never does).
-        m_centreOnFrame = true;
-        QTimer::singleShot(kFrameWaitMs, this, [this] { m_centreOnFrame = false; });
+        awaitFrame(OnFrame::Centre);
+    } else if (m_keepOnScreenWhenShown) {
+        m_keepOnScreenWhenShown = false;
+        if (keepFrameOnScreen())
+            movedOntoScreen();
+        awaitFrame(OnFrame::KeepOnScreen);
     }
 }
 

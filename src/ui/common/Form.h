@@ -31,6 +31,13 @@ public:
     // Runs once, right after construction, when the window is loaded.
     void runLoad();
 
+    // Moves the window left and up as far as needed for its outer frame to lie
+    // within the available area of its screen; a window larger than that area
+    // keeps its top-left corner on it. For a window the window manager has not
+    // framed yet, the frame of a framed window of the program stands in until
+    // its own is known; the window is checked again then.
+    void keepOnScreen();
+
 protected:
     Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
          const QString &caption);
@@ -42,10 +49,13 @@ protected:
     virtual bool queryUnload() { return true; }
     virtual void unloadSteps() {}
 
-    // Centres the window's outer frame on the screen; with centreWhenShown the
-    // first showing centres it again, once the frame's size is known.
+    // Centres the window's outer frame on the screen, keeping its top-left
+    // corner on the screen; with centreWhenShown the first showing centres it
+    // again, once the frame's size is known.
     void centreOnScreen();
     void setCentreWhenShown(bool centre) { m_centreWhenShown = centre; }
+    // The window has been moved by keepOnScreen once it was on the screen.
+    virtual void movedOntoScreen() {}
 
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -53,8 +63,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What to do once the window manager has framed the window.
+    enum class OnFrame { Nothing, Centre, KeepOnScreen };
+    void awaitFrame(OnFrame then);
+    QMargins frameMarginsOrGuess() const;
+    bool keepFrameOnScreen();
+
     bool m_unloading = false;
     bool m_centreWhenShown = false;
-    bool m_centreOnFrame = false;
+    bool m_keepOnScreenWhenShown = false;
+    OnFrame m_onFrame = OnFrame::Nothing;
     static constexpr int kFrameWaitMs = 1000;
 };

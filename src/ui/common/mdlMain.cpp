@@ -33,6 +33,9 @@ void PlaceBesideMain(Form *window)
     // Positions are held in single precision; the sums are formed in double.
     window->setTop(float(double(main->Top()) + 345.0));
     window->setLeft(float(double(main->Left()) + 345.0));
+    // With the main window near an edge of the screen, or the screen small or
+    // scaled up, the offset alone would put part of the window out of reach.
+    window->keepOnScreen();
 }
 
 const DatabaseLocation::Choice &DatabaseLocationChoice()

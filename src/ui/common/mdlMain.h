@@ -17,7 +17,8 @@ extern bool blnTypeListOpen;
 // Puts a window into the topmost band without moving, sizing or showing it.
 void MakeTopmost(QWidget *window);
 // Places a window 345 twips right of and below the main window's top-left corner,
-// as it stands now; a later move of the main window does not carry it along.
+// as it stands now, moved left and up as far as needed to stay on the screen;
+// a later move of the main window does not carry it along.
 void PlaceBesideMain(Form *window);
 // Main.mdb beside the program where this user can write it; otherwise the
 // user's own copy in their data folder, made from that file on first use.

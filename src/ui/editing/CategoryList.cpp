@@ -16,6 +16,7 @@ void FillCategoryList()
     frmDispType *list = Forms::frmDispType();
     list->Data1()->setReportTo(opener);
     list->handBackActivationTo(opener);
+    list->stayAbove(opener);
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();

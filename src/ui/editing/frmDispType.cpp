@@ -33,6 +33,9 @@ QLineEdit *categoryFieldOf(Form *add)
     return add->findChild<QLineEdit *>(QStringLiteral("txtOperator(1)"));
 }
 
+const QColor kLinesGround(149, 183, 200);
+const QColor kDisabledLines(56, 56, 56);
+
 constexpr int kMoveBackDelayMs = 250;
 constexpr int kMaxMovesBack = 3;
 
@@ -50,11 +53,14 @@ frmDispType::frmDispType()
     m_list->setObjectName(QStringLiteral("List1"));
     Controls::place(m_list, 0, 0, 2625, 2580);
     QPalette lines = m_list->palette();
-    lines.setColor(QPalette::Base, QColor(149, 183, 200));
-    // Active and inactive only: opened for the results window, the list is
-    // disabled and should look it.
+    lines.setColor(QPalette::Base, kLinesGround);
     for (auto group : {QPalette::Active, QPalette::Inactive})
         lines.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::WindowText));
+    // Opened for the results window, the list is disabled and should look it,
+    // yet stay easy to read: the style's grey on this blue-grey ground is
+    // barely legible. A dark grey keeps 5.5:1 against the ground, where the
+    // readable minimum is 4.5:1.
+    lines.setColor(QPalette::Disabled, QPalette::Text, kDisabledLines);
     m_list->setPalette(lines);
     m_list->setFont(Controls::song());
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,6 +85,31 @@ frmDispType::frmDispType()
 void frmDispType::handBackActivationTo(QWidget *opener)
 {
     m_handBackTo = opener;
+}
+
+void frmDispType::stayAbove(QWidget *opener)
+{
+    if (m_stayAbove)
+        m_stayAbove->removeEventFilter(this);
+    m_stayAbove = opener;
+    if (opener)
+        opener->installEventFilter(this);
+}
+
+bool frmDispType::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stayAbove && event->type() == QEvent::WindowActivate) {
+        // Once the window manager has done raising the opener.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && m_stayAbove && m_stayAbove->isVisible() &&
+                    frameGeometry().intersects(m_stayAbove->frameGeometry()))
+                    raise();
+            },
+            Qt::QueuedConnection);
+    }
+    return Form::eventFilter(watched, event);
 }
 
 bool frmDispType::event(QEvent *event)
@@ -114,10 +145,18 @@ void frmDispType::loadSteps()
     const float width = add->Width();
     const float left = add->Left();
     setLeft(float((double(left) + double(width)) + 10.0));
+    // Beside the add-instruction window near the screen's right edge, the list
+    // moves left over it rather than out of reach.
+    keepOnScreen();
     m_placed = pos();
     blnTypeListOpen = true;
     // Opened when shown, or at the first lookup while hidden.
     m_data->setDatabasePath(DatabasePath());
+}
+
+void frmDispType::movedOntoScreen()
+{
+    m_placed = pos();
 }
 
 void frmDispType::unloadSteps()

@@ -26,11 +26,17 @@ public:
     // mapped, after the opener has asked for the activation back: the list then
     // hands it back itself, the first time it becomes active.
     void handBackActivationTo(QWidget *opener);
+    // Moved left to stay on the screen, the list overlaps the window it serves,
+    // which raises itself each time it takes the activation back: the list
+    // then goes back above it, where its codes can be read.
+    void stayAbove(QWidget *opener);
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void loadSteps() override;
     void unloadSteps() override;
+    void movedOntoScreen() override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
@@ -41,6 +47,7 @@ private:
     BoundRecordView *m_data;
     QListWidget *m_list;
     QPointer<QWidget> m_handBackTo;
+    QPointer<QWidget> m_stayAbove;
     // The window stands where it was placed at load: the user cannot move it.
     // The window manager moves it for the user, so it is put back once the
     // drag has ended; a manager that keeps refusing the place is given in to.

@@ -8,6 +8,7 @@
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
 #include "ui/common/FrameBox.h"
+#include "ui/common/Messages.h"
 #include "ui/common/Resources.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
@@ -32,6 +33,23 @@ const QColor kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kHoverGreen(0, 127, 0);
+
+// The searches read their text as a pattern of the stored queries' dialect, in
+// which the "#" of an 8051 format such as "#data" stands for a digit: the boxes
+// say so, and how to search for the sign itself.
+QString searchToolTip(const QString &field)
+{
+    return QStringLiteral("查找%1中含有所输入文字的指令，按回车键开始查找。\n"
+                          "下列符号有特殊含义：\n"
+                          "*  代表任意多个字符（也可以一个都没有）；\n"
+                          "?  代表任意一个字符；\n"
+                          "#  代表任意一个数字（0～9）；\n"
+                          "[ ]  代表方括号中的任意一个字符，如 [AB]、[0-7]；"
+                          "[!AB] 代表 A、B 以外的任意一个字符。\n"
+                          "要查找这些符号本身，请把它放进方括号里：如 [#]data 查找“#data”，"
+                          "[*]、[?]、[[] 分别查找 *、?、[。")
+        .arg(field);
+}
 
 } // namespace
 
@@ -105,6 +123,8 @@ void frmMain::createButtonsAndSearch()
                                              boxTop[i], boxWidth[i], 345);
         m_txtOperator[i]->setFont(Controls::song());
         Controls::setTextColor(m_txtOperator[i], kBlue);
+        m_txtOperator[i]->setToolTip(searchToolTip(i == 0 ? QStringLiteral("指令格式")
+                                                          : QStringLiteral("指令名称")));
         m_lblOperator[i] = Controls::label(this, Controls::indexed("lblOperator", i), labels[i],
                                            labelLeft[i], labelTop[i]);
         m_lblOperator[i]->setBuddy(m_txtOperator[i]);
@@ -255,6 +275,14 @@ void frmMain::searchOnEnter(int box)
     const QString text = m_txtOperator[box]->text();
     if (text.trimmed().isEmpty())
         return;
+    // A text the dialect cannot read runs nothing: the results window, open
+    // or not, keeps what it showed, and the user corrects the text where it
+    // was typed.
+    const QString refusal = QueryCatalogue::whyUnsearchable(text);
+    if (!refusal.isEmpty()) {
+        Messages::warn(this, refusal);
+        return;
+    }
     strSQL = box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text);
     RunQuery();
 }

@@ -1,0 +1,198 @@
+// Where the program puts its windows, on whatever screen it runs: CTest runs
+// this suite on the default screen, again at 1.5 times the scale, and again on
+// a small screen. Each window keeps the place its layout gives it wherever that
+// place lies on the screen, and is moved left and up only as far as needed
+// where it does not.
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
+#include "support/Fixture.h"
+#include "ui/about/Splash.h"
+#include "ui/editing/frmAddCmd.h"
+#include "ui/editing/frmDispType.h"
+#include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmSeek.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+QRect area(const QWidget *w)
+{
+    return w->screen()->availableGeometry();
+}
+
+// Where a window whose outer frame would stand at `wanted` belongs: there, or
+// moved left and up until its frame fits the area; a frame larger than the
+// area starts at the area's top-left corner.
+QPoint onScreen(QPoint wanted, QSize outer, const QRect &a)
+{
+    return {std::max(a.left(), std::min(wanted.x(), a.right() + 1 - outer.width())),
+            std::max(a.top(), std::min(wanted.y(), a.bottom() + 1 - outer.height()))};
+}
+
+// The frame lies within the area; along a side where it is larger than the
+// area, it starts where the area starts.
+bool within(const QWidget *w)
+{
+    const QRect outer = w->frameGeometry(), a = area(w);
+    auto fits = [](int start, int length, int areaStart, int areaLength) {
+        return length > areaLength ? start == areaStart
+                                   : start >= areaStart && start + length <= areaStart + areaLength;
+    };
+    return fits(outer.x(), outer.width(), a.x(), a.width()) &&
+           fits(outer.y(), outer.height(), a.y(), a.height());
+}
+
+QString describe(const QWidget *w)
+{
+    const QRect r = w->frameGeometry(), a = area(w);
+    return QStringLiteral("%1 at %2,%3 %4x%5 on %6,%7 %8x%9")
+        .arg(w->objectName())
+        .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+        .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height());
+}
+
+enum Corner { Centre, TopLeft, BottomRight, OffRight };
+
+void placeMain(frmMain *main, Corner corner)
+{
+    const QRect a = area(main);
+    const QSize outer = main->frameGeometry().size();
+    switch (corner) {
+    case Centre:
+        return;
+    case TopLeft:
+        main->move(a.topLeft());
+        break;
+    case BottomRight:
+        main->move(a.right() + 1 - outer.width(), a.bottom() + 1 - outer.height());
+        break;
+    case OffRight: // dragged partly off the screen by the user
+        main->move(a.right() + 1 - outer.width() / 2, a.top() + a.height() / 3);
+        break;
+    }
+    QTRY_COMPARE(main->frameGeometry().size(), outer);
+}
+
+} // namespace
+
+class TestPlacement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgram(); }
+
+    void centredWindowsStayOnTheScreen();
+    void windowsBesideMainStayOnTheScreen_data();
+    void windowsBesideMainStayOnTheScreen();
+    void listForTheResultsWindowStaysOnTheScreen();
+};
+
+void TestPlacement::centredWindowsStayOnTheScreen()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    const QRect a = area(main);
+    QRect centred(QPoint(), main->frameGeometry().size());
+    centred.moveCenter(a.center());
+    QCOMPARE(main->frameGeometry().topLeft(),
+             QPoint(std::max(centred.left(), a.left()), std::max(centred.top(), a.top())));
+    QVERIFY2(within(main), qPrintable(describe(main)));
+
+    QTest::mouseClick(main->Label1(0), Qt::LeftButton);
+    Splash *about = Forms::Splash();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QRect aboutCentred(QPoint(), about->frameGeometry().size());
+    aboutCentred.moveCenter(area(about).center());
+    QCOMPARE(about->frameGeometry().topLeft(),
+             QPoint(std::max(aboutCentred.left(), a.left()), std::max(aboutCentred.top(), a.top())));
+    QVERIFY2(within(about), qPrintable(describe(about)));
+}
+
+void TestPlacement::windowsBesideMainStayOnTheScreen_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::newRow("main window centred") << int(Centre);
+    QTest::newRow("main window top left") << int(TopLeft);
+    QTest::newRow("main window bottom right") << int(BottomRight);
+    QTest::newRow("main window half off the right edge") << int(OffRight);
+}
+
+// The results and add-instruction windows 345 twips right of and below the
+// main window, the list 10 twips right of the add-instruction window's outer
+// edge and 345 twips lower: wherever that fits the screen, exactly there.
+void TestPlacement::windowsBesideMainStayOnTheScreen()
+{
+    QFETCH(int, corner);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    placeMain(main, Corner(corner));
+    const QPoint mainAt = main->frameGeometry().topLeft();
+    const QPoint offset(Twips::toPx(345), Twips::toPx(345));
+
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    frmSeek *seek = Forms::frmSeek();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->frameGeometry().topLeft(),
+             onScreen(mainAt + offset, seek->frameGeometry().size(), area(seek)));
+    QVERIFY2(within(seek), qPrintable(describe(seek)));
+    seek->unload();
+
+    QTest::mouseClick(main->Command1(0), Qt::LeftButton);
+    frmAddCmd *add = Forms::frmAddCmd();
+    QVERIFY(QTest::qWaitForWindowActive(add));
+    QCOMPARE(add->frameGeometry().topLeft(),
+             onScreen(mainAt + offset, add->frameGeometry().size(), area(add)));
+    QVERIFY2(within(add), qPrintable(describe(add)));
+
+    add->categoryField()->setFocus();
+    QTRY_VERIFY(Forms::isLoaded<frmDispType>() && Forms::frmDispType()->isVisible());
+    frmDispType *list = Forms::frmDispType();
+    QTRY_VERIFY(add->isActiveWindow());
+    const QRect beside = add->frameGeometry();
+    const QPoint wanted(Twips::toPx(Twips::fromPx(beside.x()) + Twips::fromPx(beside.width()) + 10),
+                        Twips::toPx(Twips::fromPx(beside.y()) + 345));
+    QCOMPARE(list->frameGeometry().topLeft(), onScreen(wanted, list->frameGeometry().size(), area(list)));
+    QVERIFY2(within(list), qPrintable(describe(list)));
+}
+
+// Opened for the results window's edit mode, the list stands beside the spot
+// where the hidden add-instruction window will appear; both stay on the screen.
+void TestPlacement::listForTheResultsWindowStaysOnTheScreen()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    placeMain(main, BottomRight);
+    QTest::mouseClick(main->optByte(1), Qt::LeftButton);
+    frmSeek *seek = Forms::frmSeek();
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    const QPoint background = Twips::point(60, 3000);
+    QVERIFY(!seek->childAt(background));
+    QTest::mouseDClick(seek->windowHandle(), Qt::LeftButton, {}, background);
+    QVERIFY(seek->isEditMode());
+    seek->txtOperator(1)->setFocus();
+    QTRY_VERIFY(Forms::isLoaded<frmDispType>() && Forms::frmDispType()->isVisible());
+    frmDispType *list = Forms::frmDispType();
+    QVERIFY2(within(list), qPrintable(describe(list)));
+    frmAddCmd *add = Forms::frmAddCmd();
+    QVERIFY(!add->isVisible());
+    QTRY_VERIFY(seek->isActiveWindow());
+    list->unload();
+    seek->unload();
+    QTest::mouseClick(main->Command1(0), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(add));
+    QVERIFY2(within(add), qPrintable(describe(add)));
+}
+
+QTEST_MAIN(TestPlacement)
+#include "tst_placement.moc"
