@@ -27,6 +27,34 @@ QString firstInstalled(const QStringList &all, const QStringList &candidates)
 
 } // namespace
 
+#ifdef Q_OS_WIN
+const Choice &choice(Face face)
+{
+    // Windows has the faces the layout names: SimSun (宋体) and Times New Roman
+    // everywhere, 楷体_GB2312 on older systems and KaiTi (楷体) on newer ones.
+    // They draw their own letters and digits, as they were made to. The faces
+    // of a Linux system come last, for Wine, which has none of them. The
+    // interface face is the system's standard one where resolve() finds it.
+    static const Choice list[kFaces] = {
+        {QStringLiteral("宋体"),
+         {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
+          QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")},
+         {}},
+        {QStringLiteral("楷体_GB2312"),
+         {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi_GB2312"), QStringLiteral("KaiTi"),
+          QStringLiteral("楷体"), QStringLiteral("AR PL KaitiM GB"), QStringLiteral("SimSun")},
+         {}},
+        {QStringLiteral("Times New Roman"),
+         {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+         {}},
+        {QString(),
+         {QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+          QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")},
+         {}},
+    };
+    return list[face];
+}
+#else
 const Choice &choice(Face face)
 {
     // A Song (Ming) serif for 宋体, a Kai face for 楷体_GB2312, a face with the
@@ -58,6 +86,7 @@ const Choice &choice(Face face)
     };
     return list[face];
 }
+#endif
 
 void resolve()
 {
@@ -71,6 +100,12 @@ void resolve()
         g_installed[f] = firstInstalled(all, choice(Face(f)).candidates);
         g_latin[f] = firstInstalled(all, choice(Face(f)).latin);
     }
+#ifdef Q_OS_WIN
+    // The system's standard interface face, whichever language the system speaks.
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (all.contains(system, Qt::CaseInsensitive) && !system.startsWith(QLatin1String("MS Shell Dlg")))
+        g_installed[Ui] = system;
+#endif
 }
 
 QString installed(Face face)
