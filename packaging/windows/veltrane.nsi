@@ -30,6 +30,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Veltrane"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "Veltrane ${VERSION} 安装程序"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "Veltrane"
 
 Section
     SetOutPath "$INSTDIR"
