@@ -9,6 +9,7 @@
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -412,7 +413,7 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     fx.showMessagesAsBoxes(main);
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY2(fx.messages[0].contains(fx.path()), qPrintable(fx.messages[0]));
+    QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())), qPrintable(fx.messages[0]));
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());
     QCOMPARE(seek->Data1()->recordCount(), 0);

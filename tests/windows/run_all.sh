@@ -12,8 +12,13 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$WORK"' EXIT
 make_prefix
 note "Wine prefix ready in $WORK/prefix"
 
+# Even offscreen, a Windows program makes hidden windows for its event loop,
+# which Wine makes through its X driver: the suites need the display too.
+trap 'stop_display; wineserver -k 2>/dev/null || true; rm -rf "$WORK"' EXIT
+start_display
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --timeout 600 ||
     fail "the suites failed under Wine"
+stop_display
 "$here/program.sh" "$build" "$WORK"
 "$here/installer.sh" "$build" "$WORK"
 echo "All Windows tests passed."
