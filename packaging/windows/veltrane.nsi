@@ -4,6 +4,8 @@
 ; makensis -DVERSION=<v> -DSTAGE=<folder with veltrane.exe, Main.mdb, README.txt>
 ;          -DOUTFILE=<setup.exe> veltrane.nsi
 Unicode true
+; A 64-bit installer for a 64-bit program (and Wine without its 32-bit part runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

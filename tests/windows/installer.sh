@@ -25,11 +25,11 @@ appdir=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\\Programs\\Veltrane" 2>/d
 menu=$(winepath -u "$(windows_path '%APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs\\Veltrane.lnk" 2>/dev/null)
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrane'
 install() {
-    wine "$setup" /S
+    wine "$(winepath -w "$setup")" /S
     wineserver -w
 }
 uninstall() {
-    wine "$appdir/uninstall.exe" /S
+    wine "$(winepath -w "$appdir/uninstall.exe")" /S
     wineserver -w
 }
 
@@ -48,8 +48,12 @@ all=$(sql "$appdir/Main.mdb" 'SELECT count(*) FROM Main')
 main=$(wait_window '^Veltrane V1\.5$' 60) || fail "the installed program showed no main window"
 sleep 2
 click_twips "$main" $((5910 + 1117)) $((1440 + 232))
-wait_window "^查到满足条件的指令共 $all 条" 20 >/dev/null || fail "the installed program did not show its $all records"
-xdotool windowactivate --sync "$main" key Escape 2>/dev/null || xdotool key --window "$main" Escape
+wait_window "查到满足条件的指令共 $all 条$" 20 >/dev/null || fail "the installed program did not show its $all records"
+# Esc closes the results window, the next one the main window.
+for _ in 1 2; do
+    xdotool key Escape
+    sleep 1
+done
 for _ in $(seq 100); do [ -f "$WORK/installed.rc" ] && break; sleep 0.2; done
 [ "$(cat "$WORK/installed.rc" 2>/dev/null)" = 0 ] || fail "the installed program did not end cleanly"
 stop_display

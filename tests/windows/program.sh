@@ -29,24 +29,31 @@ sleep 2
 screenshot "$shots/main.png"
 note "the main window is shown"
 
-# optCmdType(0), the first category, in fra1.
+# Browse all (Command1(2)) loads the results window on the whole table.
+click_twips "$main" $((5910 + 1117)) $((1440 + 232))
+seek=$(wait_window "查到满足条件的指令共 $all 条$" 20) || {
+    screenshot "$shots/browse-all-failed.png"
+    fail "browse all did not show all $all records"
+}
+sleep 1
+screenshot "$shots/results-all.png"
+note "browse all shows all $all records"
+
+# The results window stays on top: dragged aside, as a user would, it frees the
+# category buttons; optCmdType(0), the first category, runs into the same window.
+xdotool windowmove "$seek" 900 80
+sleep 0.5
 click_twips "$main" $((210 + 180 + 890)) $((2550 + 270 + 140))
-seek=$(wait_window "^查到满足条件的指令共 $transfer 条" 20) ||
+seek=$(wait_window "查到满足条件的指令共 $transfer 条$" 20) ||
     fail "no results window captioned with $transfer records: $(xdotool search --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' '|')"
 sleep 1
 screenshot "$shots/results-category.png"
 note "a category click shows $transfer records"
 
-# Browse all (Command1(2)) on the main window.
-click_twips "$main" $((5910 + 1117)) $((1440 + 232))
-seek=$(wait_window "^查到满足条件的指令共 $all 条" 20) || fail "browse all did not show all $all records"
-sleep 1
-screenshot "$shots/results-all.png"
-note "browse all shows all $all records"
-
 # The edit mode: a double-click on the window's background unlocks the boxes;
 # text typed at the end of the name box (txtOperator(2)) is written back when
-# the Return button (Command1) closes the window.
+# the Return button (Command1) closes the window (the box the click gives the
+# focus to, under Wine the first one).
 marker="wine-edit-$$"
 click_twips "$seek" 600 1100 2
 sleep 1
@@ -55,12 +62,14 @@ xdotool key --window "$seek" End
 xdotool type --delay 40 "$marker"
 sleep 0.5
 screenshot "$shots/results-edit.png"
-click_twips "$seek" $((180 + 472)) $((1230 + 240))
+# Esc answers the Return button; Wine places clicks by where it last put the
+# window, which a drag by the window manager leaves behind.
+xdotool key Escape
 for _ in $(seq 50); do
-    [ "$(sql "$db" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] && break
+    [ "$(sql "$db" "SELECT count(*) FROM Main WHERE FORMAT || NAME LIKE '%$marker%'")" = 1 ] && break
     sleep 0.2
 done
-[ "$(sql "$db" "SELECT count(*) FROM Main WHERE NAME LIKE '%$marker'")" = 1 ] ||
+[ "$(sql "$db" "SELECT count(*) FROM Main WHERE FORMAT || NAME LIKE '%$marker%'")" = 1 ] ||
     fail "the edit did not reach Main.mdb"
 note "an edit made in the edit mode lands in Main.mdb"
 
