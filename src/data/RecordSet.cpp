@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char *kRowIdColumn = "__rowid__";
 
+const QString kOutOfMemory = QStringLiteral("内存不足，无法容纳这次查询的结果。");
+
 // A number field takes any text that reads as a whole number: "2", "+2",
 // "2.0", "2e0", and the full-width digits a Chinese input method types.
 qlonglong wholeNumber(const QString &text, bool *ok)
@@ -204,7 +206,11 @@ bool RecordSet::readRows(const QString &sql, RecordStore *rows, Shape *shape)
                 text[c] = st.columnUtf8(col, &bytes[c]);
             }
         }
-        rows->append(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1, text, bytes);
+        if (!rows->append(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1, text,
+                          bytes)) {
+            m_error = kOutOfMemory;
+            return false;
+        }
     }
     if (!st.isDone()) {
         noteError(st.code());
@@ -357,7 +363,10 @@ bool RecordSet::rereadRow(int row)
         if (!text[f])
             bytes[f] = 0;
     }
-    m_rows.replace(row, text, bytes);
+    if (!m_rows.replace(row, text, bytes)) {
+        m_error = kOutOfMemory;
+        return false;
+    }
     return true;
 }
 
@@ -439,7 +448,11 @@ bool RecordSet::addNew()
     // Every field NULL until the re-read below brings the table's defaults.
     const char *none[RecordStore::kMaxFields] = {};
     const int noBytes[RecordStore::kMaxFields] = {};
-    m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes);
+    if (!m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes)) {
+        // In the file, but not among the records shown: a new query shows it.
+        m_error = QStringLiteral("新记录已经加入数据库，但内存不足，无法显示它。请关闭其他程序后重新查询。");
+        return false;
+    }
     const int row = recordCount() - 1;
     // The defaults the table gave the new record; without them it shows empty.
     const bool reread = rereadRow(row);
