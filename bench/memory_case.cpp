@@ -8,6 +8,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
 #include "ui/common/Messages.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         std::exit(1);
     });
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowExposed(main))
         return 1;

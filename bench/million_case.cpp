@@ -12,6 +12,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
 #include "ui/common/mdlMain.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
         std::_Exit(1);
     });
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         die("the main window did not become active");

@@ -16,6 +16,7 @@
 #include "ui/common/DataGrid.h"
 #include "ui/common/Messages.h"
 #include "ui/editing/frmAddCmd.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -283,6 +284,7 @@ frmMain *openMain(const QString &dir)
 {
     setApplicationDirForTesting(dir);
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         die(QStringLiteral("the main window did not become active"));

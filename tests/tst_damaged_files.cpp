@@ -2,6 +2,7 @@
 #include "support/Fixture.h"
 #include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
 #include "ui/editing/frmAddCmd.h"
@@ -326,10 +327,10 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
         QVERIFY(QTest::qWaitForWindowActive(seek));
         if (!firstFormat.isEmpty()) {
             QCOMPARE(seek->Data1()->recordCount(), shown);
-            QCOMPARE(BoundRecordView::boxText(seek->txtOperator(0)), firstFormat);
+            QCOMPARE(TextBox::text(seek->txtOperator(0)), firstFormat);
         }
         if (damage == Damage::HugeField)
-            QCOMPARE(BoundRecordView::boxText(seek->txtOperator(7)).size(), kHugeLength);
+            QCOMPARE(TextBox::text(seek->txtOperator(7)).size(), kHugeLength);
         break;
     }
     case Action::EnterCategoryField: {

@@ -2,6 +2,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 #include "data/Database.h"
 #include "data/Statement.h"
 #include "support/Fixture.h"
@@ -42,7 +43,7 @@ QWidget *box(int i)
 }
 QString text(int i)
 {
-    return BoundRecordView::boxText(box(i));
+    return TextBox::text(box(i));
 }
 QPushButton *button(int i)
 {
@@ -55,16 +56,12 @@ QLineEdit *category()
 
 QString selectedText(QWidget *w)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->selectedText();
-    return static_cast<QPlainTextEdit *>(w)->textCursor().selectedText();
+    return TextBox::selectedText(w);
 }
 
 bool isReadOnly(QWidget *w)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->isReadOnly();
-    return static_cast<QPlainTextEdit *>(w)->isReadOnly();
+    return TextBox::isReadOnly(w);
 }
 
 // Text as a Chinese input method hands it to the box.

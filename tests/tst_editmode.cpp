@@ -2,6 +2,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 #include "support/Fixture.h"
 #include "ui/common/DataGrid.h"
 #include "ui/editing/frmAddCmd.h"
@@ -26,7 +27,7 @@ namespace {
 
 QString box(frmSeek *seek, int i)
 {
-    return BoundRecordView::boxText(seek->txtOperator(i));
+    return TextBox::text(seek->txtOperator(i));
 }
 
 bool unlocked(frmSeek *seek, int i)
@@ -42,8 +43,7 @@ QString countCaption(int n)
 // Runs a query into the results window as the main window does, and waits for its activation.
 frmSeek *query(const QString &sql)
 {
-    strSQL = sql;
-    RunQuery();
+    RunQuery(sql);
     frmSeek *seek = Forms::frmSeek();
     if (!QTest::qWaitForWindowActive(seek))
         qWarning("results window not active");

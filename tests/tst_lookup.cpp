@@ -3,6 +3,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 #include "data/Database.h"
 #include "support/Fixture.h"
 #include "ui/common/DataGrid.h"
@@ -40,7 +41,7 @@ QString countCaption(int n)
 
 QString box(frmSeek *seek, int i)
 {
-    return BoundRecordView::boxText(seek->txtOperator(i));
+    return TextBox::text(seek->txtOperator(i));
 }
 
 bool highlighted(QRadioButton *o)

@@ -1,4 +1,5 @@
 #include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 #include "data/Database.h"
 #include "data/JetLike.h"
 #include "data/SqlText.h"
@@ -34,14 +35,9 @@ struct View
             boxes.append(box);
         }
     }
-    QString text(int i) const { return BoundRecordView::boxText(boxes[i]); }
-    void type(int i, const QString &t) { BoundRecordView::setBoxText(boxes[i], t); }
-    bool readOnly(int i) const
-    {
-        if (auto *l = qobject_cast<QLineEdit *>(boxes[i]))
-            return l->isReadOnly();
-        return static_cast<QPlainTextEdit *>(boxes[i])->isReadOnly();
-    }
+    QString text(int i) const { return TextBox::text(boxes[i]); }
+    void type(int i, const QString &t) { TextBox::setText(boxes[i], t); }
+    bool readOnly(int i) const { return TextBox::isReadOnly(boxes[i]); }
 };
 
 class TestRecordView : public QObject

@@ -9,6 +9,7 @@
 #include "data/Statement.h"
 #include "ui/common/ActivationTracker.h"
 #include "ui/common/Messages.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -192,6 +193,7 @@ int Fixture::count(const QString &where) const
 frmMain *openMain()
 {
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         qWarning("main window not active");

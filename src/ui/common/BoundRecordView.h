@@ -81,9 +81,6 @@ public:
     // The box's text differs from what the view put into it.
     bool isEdited(const QWidget *box) const;
 
-    static QString boxText(const QWidget *box);
-    static void setBoxText(QWidget *box, const QString &text);
-
 signals:
     void repositioned();
     // Emitted before the bound boxes are written back, while the edits can
@@ -95,6 +92,7 @@ private:
     {
         QWidget *box;
         QString field;
+        int column; // the field's place in the records as last read; -1 if absent
         bool locked = false;
         QString shown; // the text the box was given, to tell an edit apart
     };

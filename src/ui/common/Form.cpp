@@ -11,10 +11,6 @@
 
 #include <algorithm>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
            const QString &caption)
 {
@@ -37,20 +33,6 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     }
     setWindowFlags(flags);
     setFixedSize(Twips::size(clientWidthTwips, clientHeightTwips));
-#ifdef __GLIBC__
-    // The grid of a window that showed a very large result leaves megabytes of
-    // freed memory that the allocator would keep for the process. The trim waits
-    // for the event loop (QObject::destroyed comes before the children are
-    // deleted), and is left out when little is free: the next window would only
-    // fault the same pages in again.
-    connect(this, &QObject::destroyed, qApp, [] {
-        QTimer::singleShot(0, qApp, [] {
-            constexpr size_t kWorthTrimming = 4 * 1024 * 1024;
-            if (mallinfo2().fordblks > kWorthTrimming)
-                malloc_trim(0);
-        });
-    });
-#endif
 }
 
 void Form::runLoad()

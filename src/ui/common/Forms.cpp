@@ -27,6 +27,7 @@ std::function<void()> &quitHandler()
     return h;
 }
 
+std::function<void(Form *)> g_onLoad;
 bool g_quitCheckPending = false;
 
 // A tool window has no taskbar entry: minimised, the user cannot reach it.
@@ -81,6 +82,8 @@ Form *Forms::byName(const char *name)
             qFatal("no window is registered as %s", name);
         Form *w = make();
         slot = w;
+        if (g_onLoad)
+            g_onLoad(w);
         w->runLoad();
     }
     return slot;
@@ -121,4 +124,9 @@ void Forms::scheduleQuitCheck()
 void Forms::setQuitHandler(std::function<void()> handler)
 {
     quitHandler() = std::move(handler);
+}
+
+void Forms::setOnLoad(std::function<void(Form *)> handler)
+{
+    g_onLoad = std::move(handler);
 }

@@ -40,6 +40,8 @@ QList<Form *> loaded();
 void scheduleQuitCheck();
 // What ending the program means; tests replace it.
 void setQuitHandler(std::function<void()> handler);
+// Runs for each window right after it is built, before its load steps.
+void setOnLoad(std::function<void(Form *)> handler);
 
 namespace detail {
 using Factory = Form *(*)();

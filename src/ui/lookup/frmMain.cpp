@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 
 VELTRANE_FORM_ACCESSOR(frmMain)
 
@@ -234,24 +233,13 @@ void frmMain::loadSteps()
     setCentreWhenShown(true);
 }
 
-void frmMain::paintEvent(QPaintEvent *event)
-{
-    Form::paintEvent(event);
-    // Once the window is on the screen and the window manager is done with it:
-    // earlier, the work would hold up the window's own first frames.
-    if (!m_warmUpQueued) {
-        m_warmUpQueued = true;
-        QTimer::singleShot(400, this, &frmSeek::warmUp);
-    }
-}
-
 void frmMain::runFilter(QRadioButton *option, const QString &sql)
 {
     strSQL = sql;
     // The buttons act as one-shot commands: none stays selected, so a second
     // click on the same button runs its filter again.
     option->setChecked(false);
-    RunQuery();
+    RunQuery(sql);
 }
 
 void frmMain::ResetOptionHighlight()
@@ -284,5 +272,5 @@ void frmMain::searchOnEnter(int box)
         return;
     }
     strSQL = box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text);
-    RunQuery();
+    RunQuery(strSQL);
 }

@@ -30,7 +30,6 @@ public:
 
 protected:
     void loadSteps() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void createTitle();
@@ -53,5 +52,4 @@ private:
     QRadioButton *m_optCmdType[6] = {};
     QRadioButton *m_optByte[3] = {};
     QRadioButton *m_optCycle[4] = {};
-    bool m_warmUpQueued = false;
 };
