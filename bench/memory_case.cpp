@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     }
     const int count = QString::fromLocal8Bit(argv[2]).toInt();
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(QString::fromLocal8Bit(argv[1]));
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(text));

@@ -60,6 +60,7 @@ int main(int argc, char *argv[])
     const int count = QString::fromLocal8Bit(argv[2]).toInt();
     const int rounds = QString::fromLocal8Bit(argv[3]).toInt();
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(dir);
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_million: %s\n", qPrintable(text));

@@ -612,6 +612,7 @@ int main(int argc, char *argv[])
     if (app.arguments().contains(QStringLiteral("--quick")))
         reps = {5, 5, 3, 3, 1, 1};
     Application::setUp();
+    frmMain::setAsMainWindow();
     Messages::setHandler([](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
     Forms::setQuitHandler([] {});
 

@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Application::setUp();
+    frmMain::setAsMainWindow();
     frmMain *main = Forms::frmMain();
     IdleWork::start(main);
     main->showForm();

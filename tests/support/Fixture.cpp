@@ -50,6 +50,7 @@ Fixture::Fixture()
     }();
     Q_UNUSED(quiet);
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(m_dir.path(), m_userDir.path());
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });

@@ -1,11 +1,10 @@
 #include "ui/common/Form.h"
 
 #include "ui/common/ActivationTracker.h"
-#include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -115,9 +114,9 @@ void Form::closeEvent(QCloseEvent *event)
     }
     m_unloading = true;
     unloadSteps();
-    Forms::detail::forget(this);
+    emit unloading();
     event->accept();
-    Forms::scheduleQuitCheck();
+    emit hiddenByProgram();
 }
 
 void Form::centreOnScreen()
@@ -140,8 +139,9 @@ QMargins Form::frameMarginsOrGuess() const
     };
     if (frameGeometry() != geometry() || (windowFlags() & Qt::FramelessWindowHint))
         return margins(this);
-    for (const Form *other : Forms::loaded())
-        if (other != this && other->isVisible() && other->frameGeometry() != other->geometry())
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != this && qobject_cast<const Form *>(other) && other->isVisible() &&
+            other->frameGeometry() != other->geometry())
             return margins(other);
     return {};
 }
@@ -203,5 +203,5 @@ void Form::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        Forms::scheduleQuitCheck();
+        emit hiddenByProgram();
 }

@@ -29,7 +29,9 @@ void MakeTopmost(QWidget *window)
 
 void PlaceBesideMain(Form *window)
 {
-    Form *main = Forms::byName("frmMain");
+    const Form *main = Forms::mainWindow();
+    if (!main)
+        return;
     // Positions are held in single precision; the sums are formed in double.
     window->setTop(float(double(main->Top()) + 345.0));
     window->setLeft(float(double(main->Left()) + 345.0));

@@ -161,5 +161,6 @@ void frmAddCmd::returnToMain()
     // stays with it rather than being taken to the main window.
     if (!unload())
         return;
-    Forms::byName("frmMain")->showForm();
+    if (Form *main = Forms::mainWindow())
+        main->showForm();
 }

@@ -5,6 +5,7 @@
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Messages.h"
+#include "ui/editing/frmAddCmd.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,21 +17,14 @@ VELTRANE_FORM_ACCESSOR(frmDispType)
 
 namespace {
 
-const char *const kAddWindow = "frmAddCmd";
-
 // The add-instruction window when it is on the screen; a list that outlives it,
 // or that serves the results window, has nobody to hand a line to.
-Form *shownAddWindow()
+frmAddCmd *shownAddWindow()
 {
-    if (!Forms::isLoaded(kAddWindow))
+    if (!Forms::isLoaded<frmAddCmd>())
         return nullptr;
-    Form *add = Forms::byName(kAddWindow);
+    frmAddCmd *add = Forms::frmAddCmd();
     return add->isVisible() ? add : nullptr;
-}
-
-QLineEdit *categoryFieldOf(Form *add)
-{
-    return add->findChild<QLineEdit *>(QStringLiteral("txtOperator(1)"));
 }
 
 const QColor kLinesGround(149, 183, 200);
@@ -140,7 +134,7 @@ bool frmDispType::event(QEvent *event)
 void frmDispType::loadSteps()
 {
     MakeTopmost(this);
-    Form *add = Forms::byName(kAddWindow);
+    const Form *add = Forms::frmAddCmd();
     setTop(float(double(add->Top()) + 345.0));
     const float width = add->Width();
     const float left = add->Left();
@@ -174,8 +168,8 @@ void frmDispType::onLineChosen()
 
 void frmDispType::onLineDoubleClicked(const QString &line)
 {
-    Form *add = shownAddWindow();
-    QLineEdit *field = add ? categoryFieldOf(add) : nullptr;
+    frmAddCmd *add = shownAddWindow();
+    QLineEdit *field = add ? add->categoryField() : nullptr;
     if (!field)
         return;
     // Without a current record the field is read-only: a name written there

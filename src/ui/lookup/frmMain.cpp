@@ -62,6 +62,11 @@ frmMain::frmMain()
     setFocusOrder();
 }
 
+void frmMain::setAsMainWindow()
+{
+    Forms::setMainWindow([]() -> Form * { return Forms::frmMain(); });
+}
+
 void frmMain::createTitle()
 {
     // A white copy 30 twips higher, under the title, shows as a highlight along

@@ -28,6 +28,10 @@ public:
     // Every option button back to plain black, without underline or italics.
     void ResetOptionHighlight();
 
+    // Names the main window, loaded when first needed, as the one the other
+    // windows are placed beside and return to; the program's start calls it.
+    static void setAsMainWindow();
+
 protected:
     void loadSteps() override;
 
