@@ -233,7 +233,7 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
         return QStringLiteral("数据库中缺少字段“%1”。").arg(detail.mid(16));
     if (detail.contains(QLatin1String("syntax error")))
         return QStringLiteral("查询语句有误，无法执行：%1").arg(detail);
-    if (code == SQLITE_ERROR && !detail.isEmpty() && detail.at(0).unicode() > 0x2e80)
-        return detail; // our own messages, such as an unreadable Like pattern
+    if (const QString own = JetLike::ownMessage(detail); code == SQLITE_ERROR && !own.isNull())
+        return own;
     return QStringLiteral("数据库出错：%1").arg(detail);
 }

@@ -26,6 +26,12 @@ public:
     // Why the pattern cannot be read, in words for the user.
     QString error() const { return m_error; }
 
+    // The SQL function raises its errors as the program's own words for the
+    // user, marked so that the connection passes them on as they stand rather
+    // than as the engine's: the words without the mark, or a null string for
+    // any other error message.
+    static QString ownMessage(const QString &errorMessage);
+
     bool matches(const QString &value) const;
     // `work`, when given, receives the number of elementary steps the match took:
     // the measure that stays near the value's length whatever the two texts are.

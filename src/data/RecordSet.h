@@ -31,10 +31,8 @@ public:
     void setRecordSource(const QString &source) { m_source = source; }
     QString recordSource() const { return m_source; }
     void setKind(Kind kind) { m_kind = kind; }
-    Kind kind() const { return m_kind; }
     // Keeps other programs out of the file while the record set is open.
     void setExclusive(bool exclusive) { m_exclusive = exclusive; }
-    bool isExclusive() const { return m_exclusive; }
 
     // (Re)opens the source; the first record, if any, becomes current. On failure
     // the records read before are kept and errorMessage() says why.
@@ -66,7 +64,6 @@ public:
     bool isUpdatable() const { return !m_table.isEmpty(); }
     // Updatable, and the file takes writes.
     bool isWritable() const;
-    QString tableName() const { return m_table; }
 
     // Writes texts into fields of the current record. A text a number field
     // cannot hold is refused with the field's name in the message; nothing is

@@ -67,6 +67,11 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         Events::on(parent->window(), QEvent::Show, [this](QEvent *) { ensureOpen(); });
 }
 
+RecordSetModel *BoundRecordView::createTableModel(const QList<RecordSetModel::Column> &columns)
+{
+    return new RecordSetModel(&m_set, columns, this);
+}
+
 void BoundRecordView::setNavigationBarVisible(bool visible)
 {
     // The icons come from the icon theme, a lookup worth making only for a bar

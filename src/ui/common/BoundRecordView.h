@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordSet.h"
+#include "data/RecordSetModel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,6 +26,9 @@ public:
 
     RecordSet &records() { return m_set; }
     const RecordSet &records() const { return m_set; }
+    // A read-only table over the view's records, for a grid to show; the view
+    // owns it, so that it lives as long as the records it reads.
+    RecordSetModel *createTableModel(const QList<RecordSetModel::Column> &columns);
 
     void setDatabasePath(const QString &path) { m_set.setDatabasePath(path); }
     void setRecordSource(const QString &source) { m_set.setRecordSource(source); }
