@@ -4,6 +4,7 @@
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/TextBox.h"
 #include "support/Fixture.h"
+#include "support/Lookup.h"
 #include "ui/common/DataGrid.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
@@ -33,11 +34,6 @@ QString box(frmSeek *seek, int i)
 bool unlocked(frmSeek *seek, int i)
 {
     return !seek->Data1()->isLocked(seek->txtOperator(i));
-}
-
-QString countCaption(int n)
-{
-    return frmSeek::countCaption(n);
 }
 
 // Runs a query into the results window as the main window does, and waits for its activation.
@@ -294,8 +290,7 @@ void TestEditMode::editsAreWrittenOnRowChangeAndOnClose()
     name->setFocus();
     name->setText(QStringLiteral("十六位数送DPTR"));
     DataGrid *grid = seek->DBGrid1();
-    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    clickCell(grid, 1);
     QCOMPARE(box(seek, 0), QStringLiteral("MOVX A,@DPTR"));
     QVERIFY(unlocked(seek, 0));
     QCOMPARE(fx.count("NAME='十六位数送DPTR'"), 1);
@@ -327,8 +322,7 @@ void TestEditMode::refusedNumberKeepsTheWindowOpen()
     QCOMPARE(name->text(), QStringLiteral("改过的名称"));
     // Another row is refused the same way, and the grid stays on the record.
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(fx.messages.size(), 2);
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(box(seek, 0), QStringLiteral("MOV A,#data"));
@@ -400,8 +394,7 @@ void TestEditMode::returnFromAMessageIsNoActivation()
     auto *bytes = static_cast<QLineEdit *>(seek->txtOperator(5));
     bytes->setText(QStringLiteral("abc"));
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QCoreApplication::processEvents();
@@ -462,8 +455,7 @@ void TestEditMode::gridShowsAWrittenBackEdit()
     doubleClick(seek, background(seek));
     static_cast<QLineEdit *>(seek->txtOperator(2))->setText(QStringLiteral("新的名称"));
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("新的名称"));
     QCOMPARE(fx.count("NAME='新的名称'"), 1);

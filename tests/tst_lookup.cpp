@@ -6,6 +6,7 @@
 #include "ui/common/TextBox.h"
 #include "data/Database.h"
 #include "support/Fixture.h"
+#include "support/Lookup.h"
 #include "ui/common/DataGrid.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
@@ -27,17 +28,6 @@
 #include <QWindow>
 
 namespace {
-
-frmSeek *seekIfLoaded()
-{
-    return Forms::isLoaded<frmSeek>() ? Forms::frmSeek() : nullptr;
-}
-
-QString countCaption(int n)
-{
-    return QStringLiteral("查询结果(ESC键可直接返回)  查到满足条件的指令共 ") + QString::number(n) +
-           QStringLiteral(" 条");
-}
 
 QString box(frmSeek *seek, int i)
 {
@@ -382,9 +372,8 @@ void TestLookup::refusedSearchKeepsTheOpenResult()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     seek->Data1()->moveNext();
     const QString sql = strSQL;
     const QPoint place = seek->pos();
@@ -509,9 +498,8 @@ void TestLookup::captionAndTooltipChangeOnlyAtActivation()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optCycle(1), Qt::LeftButton); // four two-cycle records
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optCycle(1)); // four two-cycle records
+    QVERIFY(seek);
     QCOMPARE(seek->windowTitle(), countCaption(4));
     QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("数据传送类指令"));
     // Moving to a record of another category changes neither.
@@ -533,9 +521,8 @@ void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     // The user clicks the main window, then the results window.
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
@@ -604,9 +591,8 @@ void TestLookup::enterLeadsThroughTheBoxesToTheGrid()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
     QCOMPARE(QApplication::focusWidget(), seek->DBGrid1());
     QStringList before;
     for (int i = 0; i < 8; ++i)
@@ -633,9 +619,8 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
     const QString caption = seek->windowTitle();
     DataGrid *grid = seek->DBGrid1();
     QTest::keyClick(grid, Qt::Key_Down);
@@ -643,8 +628,7 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     QCOMPARE(seek->Data1()->records().currentRow(), 2);
     QCOMPARE(box(seek, 0), QStringLiteral("ADD A,Rn"));
     QCOMPARE(box(seek, 6), QStringLiteral("1"));
-    const QRect cell = grid->visualRect(grid->model()->index(3, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    clickCell(grid, 3, 1);
     QCOMPARE(box(seek, 0), QStringLiteral("MUL AB"));
     QCOMPARE(box(seek, 2), QStringLiteral("乘法"));
     QCOMPARE(seek->windowTitle(), caption);
@@ -668,9 +652,8 @@ void TestLookup::detailBoxesHoldTheirLinesAndColumns()
                 QStringLiteral("机器码：1110011i（E6H～E7H）\n影响标志：P。\n例：MOV R0,#40H\n"
                                "    MOV A,@R0   ; 取40H单元\n说明：只能访问内部RAM。")}});
     frmMain *main = openMain();
-    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->Command1(2));
+    QVERIFY(seek);
     auto *function = qobject_cast<QPlainTextEdit *>(seek->txtOperator(3));
     auto *usage = qobject_cast<QPlainTextEdit *>(seek->txtOperator(7));
     QVERIFY(function && usage);
@@ -795,9 +778,8 @@ void TestLookup::activationRequestBelongsToItsWindow()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     main->windowHandle()->requestActivate();
     QTRY_VERIFY(main->isActiveWindow());
     main->activate(); // already active
