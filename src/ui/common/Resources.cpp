@@ -1,6 +1,5 @@
 #include "ui/common/Resources.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QImage>

@@ -4,7 +4,6 @@
 #include "ui/common/Forms.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
 #include <QWidget>
 

@@ -15,14 +15,12 @@
 #include "ui/lookup/frmSeek.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 VELTRANE_FORM_ACCESSOR(frmMain)
 
