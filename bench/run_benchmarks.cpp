@@ -60,7 +60,7 @@ QString ms(double v)
     return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
 }
 
-QString times(double v)
+QString ratio(double v)
 {
     return QString::number(v, 'f', 2) + QStringLiteral("x");
 }
@@ -119,11 +119,11 @@ void benchStartup(const Reps &reps)
         text.push_back(startupOnce(sibling("bench_startup_text")));
     }
     const double a = median(app), m = median(minimal), t = median(text);
-    g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(t), times(a / t),
+    g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(t), ratio(a / t),
                     QStringLiteral("<= 1.3x one-label window"), verdict(a <= 1.3 * t)});
     g_lines.append({QStringLiteral("  (reference: empty window + one label in one CJK family)"), ms(t),
-                    ms(m), times(t / m), QString(), QString()});
-    g_lines.append({QStringLiteral("  (start-up vs the empty window)"), ms(a), ms(m), times(a / m),
+                    ms(m), ratio(t / m), QString(), QString()});
+    g_lines.append({QStringLiteral("  (start-up vs the empty window)"), ms(a), ms(m), ratio(a / m),
                     QString(), QString()});
 }
 
@@ -162,7 +162,7 @@ void benchMemory(const Reps &reps, const QString &largeDir, const QString &empty
     g_lines.append({QStringLiteral("peak memory, browse all %1 rows (VmHWM)").arg(all.rows), mib(l),
                     QString(), QString(), QString(), QString()});
     g_lines.append({QStringLiteral("  above empty, vs the result's text"), mib(above), mib(textKiB),
-                    times(above / textKiB), QStringLiteral("<= 3x the text"),
+                    ratio(above / textKiB), QStringLiteral("<= 3x the text"),
                     verdict(above <= 3 * textKiB)});
 }
 
@@ -224,13 +224,13 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     }
     const double raw = median(raws);
     g_lines.append({QStringLiteral("million: first browse all of a process (%1 rows)").arg(count),
-                    ms(median(first)), ms(raw), times(median(firstRatio)),
+                    ms(median(first)), ms(raw), ratio(median(firstRatio)),
                     QStringLiteral("<= 1.2x raw read"), verdict(median(firstRatio) <= 1.2)});
     g_lines.append({QStringLiteral("million: browse all again right after closing"), ms(median(later)),
-                    ms(raw), times(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
+                    ms(raw), ratio(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
                     verdict(median(laterRatio) <= 1.2)});
     const double worst = *std::max_element(kept.begin(), kept.end());
-    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"), times(worst),
+    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"), ratio(worst),
                     QString(), QString(), QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
     // The rest of the growth is the program's code read in for the results
     // window (file-backed), not the result: the same steps on the shipped
@@ -243,7 +243,7 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     const double large = *std::max_element(keptKiB.begin(), keptKiB.end());
     auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
     g_lines.append({QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"), mib(large),
-                    mib(small), times(large / small), QString(), QString()});
+                    mib(small), ratio(large / small), QString(), QString()});
 }
 
 // ---------------------------------------------------------------------------
@@ -390,10 +390,10 @@ void benchQueries(const QString &label, const QString &dir, int reps, bool large
         const double a = median(app), f = median(floor);
         const QString figure = QStringLiteral("%1: %2 (%3 rows)").arg(label, e.name).arg(count);
         if (large)
-            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"),
+            g_lines.append({figure, ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"),
                             verdict(a <= 3 * f)});
         else
-            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("< 16.7 ms"),
+            g_lines.append({figure, ms(a), ms(f), ratio(a / f), QStringLiteral("< 16.7 ms"),
                             verdict(a < 1000.0 / 60)});
     }
     closeEverything();
@@ -427,7 +427,7 @@ void benchFirstQuery(const QString &dir, int reps)
                         .arg(e.name)
                         .arg(count)
                         .arg(all),
-                    ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"), verdict(a <= 3 * f)});
+                    ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"), verdict(a <= 3 * f)});
 }
 
 // ---------------------------------------------------------------------------
@@ -556,7 +556,7 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         const double a = median(*op.app), f = median(*op.floor);
         if (report)
             g_lines.append({QStringLiteral("%1: edit window, %2").arg(label, op.name), ms(a), ms(f),
-                            times(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
+                            ratio(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
                             large ? verdict(a <= 3 * f) : QString()});
     }
     return {median(addTimes), median(writeTimes), median(deleteTimes)};
@@ -588,7 +588,7 @@ void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &lar
         benchEditing(QStringLiteral("quarter"), quarterDir, reps.editing, false, false);
     auto line = [](const QString &figure, double big, double small, double limit,
                    const QString &target) {
-        g_lines.append({figure, ms(big), ms(small), times(big / small), target,
+        g_lines.append({figure, ms(big), ms(small), ratio(big / small), target,
                         verdict(big <= limit * small)});
     };
     const QString linear = QStringLiteral("<= 6x (rows x4)");
