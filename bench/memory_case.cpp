@@ -6,8 +6,8 @@
 
 #include "ui/common/Application.h"
 #include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
 #include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 

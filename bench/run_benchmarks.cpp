@@ -6,15 +6,15 @@
 #include "BenchSupport.h"
 #include "LargeMain.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/QueryCatalogue.h"
+#include "ui/common/Application.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
+#include "ui/common/Form.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
@@ -121,8 +121,8 @@ void benchStartup(const Reps &reps)
     const double a = median(app), m = median(minimal), t = median(text);
     g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(t), ratio(a / t),
                     QStringLiteral("<= 1.3x one-label window"), verdict(a <= 1.3 * t)});
-    g_lines.append({QStringLiteral("  (reference: empty window + one label in one CJK family)"), ms(t),
-                    ms(m), ratio(t / m), QString(), QString()});
+    g_lines.append({QStringLiteral("  (reference: empty window + one label in one CJK family)"),
+                    ms(t), ms(m), ratio(t / m), QString(), QString()});
     g_lines.append({QStringLiteral("  (start-up vs the empty window)"), ms(a), ms(m), ratio(a / m),
                     QString(), QString()});
 }
@@ -156,9 +156,11 @@ void benchMemory(const Reps &reps, const QString &largeDir, const QString &empty
     const double l = median(large), e = median(empty);
     const double textKiB = double(all.textBytes) / 1024;
     const double above = l - e;
-    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
-    g_lines.append({QStringLiteral("peak memory, empty result (VmHWM)"), mib(e), QString(), QString(),
-                    QString(), QString()});
+    auto mib = [](double kib) {
+        return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB");
+    };
+    g_lines.append({QStringLiteral("peak memory, empty result (VmHWM)"), mib(e), QString(),
+                    QString(), QString(), QString()});
     g_lines.append({QStringLiteral("peak memory, browse all %1 rows (VmHWM)").arg(all.rows), mib(l),
                     QString(), QString(), QString(), QString()});
     g_lines.append({QStringLiteral("  above empty, vs the result's text"), mib(above), mib(textKiB),
@@ -196,7 +198,8 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     for (int p = 0; p < reps.million; ++p) {
         QProcess proc;
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc.start(sibling("bench_million"), {dir, QString::number(count), QString::number(kRounds)});
+        proc.start(sibling("bench_million"),
+                   {dir, QString::number(count), QString::number(kRounds)});
         if (!proc.waitForFinished(900000) || proc.exitCode() != 0)
             die(QStringLiteral("bench_million failed"));
         const QList<QByteArray> lines = proc.readAllStandardOutput().trimmed().split('\n');
@@ -226,24 +229,29 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     g_lines.append({QStringLiteral("million: first browse all of a process (%1 rows)").arg(count),
                     ms(median(first)), ms(raw), ratio(median(firstRatio)),
                     QStringLiteral("<= 1.2x raw read"), verdict(median(firstRatio) <= 1.2)});
-    g_lines.append({QStringLiteral("million: browse all again right after closing"), ms(median(later)),
-                    ms(raw), ratio(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
-                    verdict(median(laterRatio) <= 1.2)});
+    g_lines.append({QStringLiteral("million: browse all again right after closing"),
+                    ms(median(later)), ms(raw), ratio(median(laterRatio)),
+                    QStringLiteral("<= 1.2x raw read"), verdict(median(laterRatio) <= 1.2)});
     const double worst = *std::max_element(kept.begin(), kept.end());
-    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"), ratio(worst),
-                    QString(), QString(), QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
+    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"),
+                    ratio(worst), QString(), QString(), QStringLiteral("<= 1.2x before"),
+                    verdict(worst <= 1.2)});
     // The rest of the growth is the program's code read in for the results
     // window (file-backed), not the result: the same steps on the shipped
     // database leave as much.
-    g_lines.append({QStringLiteral("  (anonymous memory added by then; worst)"),
-                    QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
-                        QStringLiteral(" MiB"),
-                    QString(), QString(), QString(), QString()});
+    g_lines.append(
+        {QStringLiteral("  (anonymous memory added by then; worst)"),
+         QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
+             QStringLiteral(" MiB"),
+         QString(), QString(), QString(), QString()});
     const double small = residentAfterSmallBrowse(smallDir);
     const double large = *std::max_element(keptKiB.begin(), keptKiB.end());
-    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
-    g_lines.append({QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"), mib(large),
-                    mib(small), ratio(large / small), QString(), QString()});
+    auto mib = [](double kib) {
+        return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB");
+    };
+    g_lines.append(
+        {QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"),
+         mib(large), mib(small), ratio(large / small), QString(), QString()});
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +311,7 @@ void unloadResults()
 struct Entry
 {
     QString name;
-    QString sql; // for the floor; browse all reads the whole table
+    QString sql;                            // for the floor; browse all reads the whole table
     std::function<void(frmMain *)> prepare; // untimed
     std::function<void(frmMain *)> trigger; // the user's action
     bool browseAll = false;
@@ -322,12 +330,15 @@ QList<Entry> catalogue()
         out.append({QStringLiteral("optCycle(%1) %2 cycle").arg(i).arg(i + 1),
                     QueryCatalogue::byCycles(i + 1), nullptr, click(&frmMain::optCycle, i)});
     for (int i = 0; i < 6; ++i)
-        out.append({QStringLiteral("optCmdType(%1) %2").arg(i).arg(QString::fromUtf8(QueryCatalogue::kCategories[i])),
+        out.append({QStringLiteral("optCmdType(%1) %2")
+                        .arg(i)
+                        .arg(QString::fromUtf8(QueryCatalogue::kCategories[i])),
                     QueryCatalogue::byCategory(i), nullptr, click(&frmMain::optCmdType, i)});
     auto search = [](int box, QString text) {
         return Entry{box == 0 ? QStringLiteral("keyword search \"%1\"").arg(text)
                               : QStringLiteral("name search \"%1\"").arg(text),
-                     box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text),
+                     box == 0 ? QueryCatalogue::keywordSearch(text)
+                              : QueryCatalogue::nameSearch(text),
                      [box, text](frmMain *m) { m->txtOperator(box)->setText(text); },
                      [box](frmMain *m) { QTest::keyClick(m->txtOperator(box), Qt::Key_Return); }};
     };
@@ -427,7 +438,8 @@ void benchFirstQuery(const QString &dir, int reps)
                         .arg(e.name)
                         .arg(count)
                         .arg(all),
-                    ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"), verdict(a <= 3 * f)});
+                    ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"),
+                    verdict(a <= 3 * f)});
 }
 
 // ---------------------------------------------------------------------------
@@ -497,9 +509,12 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         // Add: a new, empty record at the end, current, counted in the caption.
         std::int64_t t0 = nowNs();
         QTest::mouseClick(add->Command1(0), Qt::LeftButton);
-        waitUntil([&] { return data->caption() == recordCountCaption(n + 1) &&
-                               data->records().currentRow() == n; },
-                  QStringLiteral("Add"));
+        waitUntil(
+            [&] {
+                return data->caption() == recordCountCaption(n + 1) &&
+                       data->records().currentRow() == n;
+            },
+            QStringLiteral("Add"));
         drain();
         const double tAdd = double(nowNs() - t0) / 1e6;
 
@@ -524,9 +539,12 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         floorDelete();
         t0 = nowNs();
         QTest::mouseClick(add->Command1(1), Qt::LeftButton);
-        waitUntil([&] { return data->caption() == recordCountCaption(n) &&
-                               data->records().currentRow() == 0; },
-                  QStringLiteral("Delete"));
+        waitUntil(
+            [&] {
+                return data->caption() == recordCountCaption(n) &&
+                       data->records().currentRow() == 0;
+            },
+            QStringLiteral("Delete"));
         drain();
         const double tDelete = double(nowNs() - t0) / 1e6;
         if (i > 0) { // the first round warms up
@@ -548,10 +566,11 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         std::vector<double> *app, *floor;
         bool wholeTable;
     };
-    const Op ops[] = {{QStringLiteral("Add"), &addTimes, &addFloor, false},
-                      {QStringLiteral("write-back of one edited record"), &writeTimes, &writeFloor, false},
-                      {QStringLiteral("Delete with its refresh (%1 rows read)").arg(n), &deleteTimes,
-                       &deleteFloor, true}};
+    const Op ops[] = {
+        {QStringLiteral("Add"), &addTimes, &addFloor, false},
+        {QStringLiteral("write-back of one edited record"), &writeTimes, &writeFloor, false},
+        {QStringLiteral("Delete with its refresh (%1 rows read)").arg(n), &deleteTimes,
+         &deleteFloor, true}};
     for (const Op &op : ops) {
         const double a = median(*op.app), f = median(*op.floor);
         if (report)
@@ -592,13 +611,14 @@ void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &lar
                         verdict(big <= limit * small)});
     };
     const QString linear = QStringLiteral("<= 6x (rows x4)");
-    line(QStringLiteral("growth: browse all, 100,000 vs 25,000 rows"), allLarge, allQuarter, 6, linear);
+    line(QStringLiteral("growth: browse all, 100,000 vs 25,000 rows"), allLarge, allQuarter, 6,
+         linear);
     line(QStringLiteral("growth: Delete with its refresh, 100,000 vs 25,000 rows"),
          large.deleteRefresh, quarter.deleteRefresh, 6, linear);
     const QString flat = QStringLiteral("<= 3x (one row)");
     line(QStringLiteral("growth: Add, 100,000 vs 121 rows"), large.add, shipped.add, 3, flat);
-    line(QStringLiteral("growth: write-back, 100,000 vs 121 rows"), large.writeBack, shipped.writeBack,
-         3, flat);
+    line(QStringLiteral("growth: write-back, 100,000 vs 121 rows"), large.writeBack,
+         shipped.writeBack, 3, flat);
 }
 
 } // namespace
@@ -613,7 +633,8 @@ int main(int argc, char *argv[])
         reps = {5, 5, 3, 3, 1, 1};
     Application::setUp();
     frmMain::setAsMainWindow();
-    Messages::setHandler([](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
+    Messages::setHandler(
+        [](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
     Forms::setQuitHandler([] {});
 
     QTemporaryDir tmp;
@@ -625,10 +646,12 @@ int main(int argc, char *argv[])
     progress(QStringLiteral("building the databases in %1 ...").arg(tmp.path()));
     Bench::buildShippedDatabase(shippedDir + QStringLiteral("/Main.mdb"));
     QString error;
-    if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"), largeDir + QStringLiteral("/Main.mdb"),
-                             LargeMain::kDefaultRows, &error))
+    if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
+                             largeDir + QStringLiteral("/Main.mdb"), LargeMain::kDefaultRows,
+                             &error))
         die(error);
-    Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"), emptyDir + QStringLiteral("/Main.mdb"));
+    Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"),
+                              emptyDir + QStringLiteral("/Main.mdb"));
 
     QStringList parts = app.arguments().mid(1);
     parts.removeAll(QStringLiteral("--quick"));
@@ -648,7 +671,8 @@ int main(int argc, char *argv[])
     EditFigures editShipped, editLarge;
     if (wanted("editing") || wanted("growth")) {
         const bool report = wanted("editing");
-        editShipped = benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
+        editShipped =
+            benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
         editLarge = benchEditing(QStringLiteral("large"), largeDir, reps.editing, true, report);
     }
     if (wanted("million")) {
@@ -656,8 +680,8 @@ int main(int argc, char *argv[])
         QDir().mkpath(millionDir);
         progress(QStringLiteral("building a database of a million records ..."));
         if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
-                                 millionDir + QStringLiteral("/Main.mdb"), 10 * LargeMain::kDefaultRows,
-                                 &error))
+                                 millionDir + QStringLiteral("/Main.mdb"),
+                                 10 * LargeMain::kDefaultRows, &error))
             die(error);
         benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows, shippedDir);
         QFile::remove(millionDir + QStringLiteral("/Main.mdb"));
@@ -666,8 +690,8 @@ int main(int argc, char *argv[])
         const QString quarterDir = tmp.path() + QStringLiteral("/quarter");
         QDir().mkpath(quarterDir);
         if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
-                                 quarterDir + QStringLiteral("/Main.mdb"), LargeMain::kDefaultRows / 4,
-                                 &error))
+                                 quarterDir + QStringLiteral("/Main.mdb"),
+                                 LargeMain::kDefaultRows / 4, &error))
             die(error);
         benchGrowth(reps, quarterDir, largeDir, editShipped, editLarge);
     }
@@ -676,7 +700,8 @@ int main(int argc, char *argv[])
                 qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),
                 qgetenv("QT_QPA_PLATFORM").constData());
     Bench::printTable({QStringLiteral("figure"), QStringLiteral("median"), QStringLiteral("floor"),
-                       QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict")},
+                       QStringLiteral("ratio"), QStringLiteral("target"),
+                       QStringLiteral("verdict")},
                       g_lines);
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;

@@ -2,9 +2,9 @@
 #include "support/Fixture.h"
 #include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
-#include "ui/common/TextBox.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/frmMain.h"
@@ -196,23 +196,21 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas_data()
     QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first;
     QTest::newRow("no table Main")
         << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none;
-    QTest::newRow("no table CommandType") << Damage::NoTableCommandType << category
-                                          << QStringLiteral("缺少表“CommandType”") << none;
-    QTest::newRow("no column CMD_TYPE") << Damage::NoColumnCategory << filter
-                                        << QStringLiteral("缺少字段“CMD_TYPE”") << none;
+    QTest::newRow("no table CommandType")
+        << Damage::NoTableCommandType << category << QStringLiteral("缺少表“CommandType”") << none;
+    QTest::newRow("no column CMD_TYPE")
+        << Damage::NoColumnCategory << filter << QStringLiteral("缺少字段“CMD_TYPE”") << none;
     QTest::newRow("no column NAME")
         << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none;
-    QTest::newRow("empty CommandType")
-        << Damage::EmptyCommandType << category << none << none;
+    QTest::newRow("empty CommandType") << Damage::EmptyCommandType << category << none << none;
     QTest::newRow("held by another program")
         << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none;
     QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first;
     QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first;
     QTest::newRow("invalid UTF-8")
         << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O");
-    QTest::newRow("NUL in a field")
-        << Damage::NulInField << filter << none
-        << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
+    QTest::newRow("NUL in a field") << Damage::NulInField << filter << none
+                                    << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
 }
 
 void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()

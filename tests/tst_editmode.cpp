@@ -1,11 +1,11 @@
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/TextBox.h"
 #include "support/Fixture.h"
 #include "support/Lookup.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
+#include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/RunQuery.h"
@@ -66,7 +66,9 @@ void focusBox(frmSeek *seek, int i)
 // define them: 4.5:1 is the least for text to read easily.
 double luminance(QColor c)
 {
-    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -190,7 +192,8 @@ void TestEditMode::disabledListStaysLegible()
     QListWidget *lines = Forms::frmDispType()->List1();
     QVERIFY(!lines->isEnabled());
     const QPalette p = lines->palette();
-    const double drawn = contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base));
+    const double drawn = contrast(p.color(QPalette::Disabled, QPalette::Text),
+                                  p.color(QPalette::Disabled, QPalette::Base));
     QVERIFY2(drawn >= 4.5, qPrintable(QString::number(drawn)));
 
     // What the screen shows: the darkest point of the lines against the ground.
@@ -203,8 +206,9 @@ void TestEditMode::disabledListStaysLegible()
         for (int x = firstLine.left(); x <= firstLine.right(); ++x)
             if (luminance(shot.pixelColor(x, y)) < luminance(darkest))
                 darkest = shot.pixelColor(x, y);
-    QVERIFY2(contrast(darkest, ground) >= 4.5,
-             qPrintable(QStringLiteral("%1 on %2: %3").arg(darkest.name(), ground.name()).arg(contrast(darkest, ground))));
+    QVERIFY2(contrast(darkest, ground) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                              .arg(darkest.name(), ground.name())
+                                                              .arg(contrast(darkest, ground))));
 
     // Still disabled: a click on a line selects nothing and changes nothing.
     const QString category = box(seek, 1);
@@ -354,7 +358,6 @@ void TestEditMode::noRecordMeansNoTyping()
     QVERIFY(!Forms::isLoaded<frmSeek>());
     QVERIFY(fx.messages.isEmpty());
 }
-
 
 // A context menu takes the focus for a moment; copying or pasting through it
 // works on the selection the user made, so the focus rules must not run.

@@ -43,15 +43,22 @@ void TestRecordSetText::fieldsReadAsFromUtf8_data()
     QTest::newRow("ascii") << QByteArray("MOV A,@R0");
     QTest::newRow("chinese") << QByteArray("寄存器内容送累加器");
     QTest::newRow("mixed lines") << QByteArray("机器码：E5H direct\n  影响标志：P。");
-    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "ORG");
-    QTest::newRow("byte order mark inside") << QByteArray("A\xEF\xBB\xBF" "B");
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF"
+                                                         "ORG");
+    QTest::newRow("byte order mark inside") << QByteArray("A\xEF\xBB\xBF"
+                                                          "B");
     QTest::newRow("four-byte character") << QByteArray("x\xF0\x9F\x98\x80y");
-    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b");
-    QTest::newRow("lone continuation") << QByteArray("\x80\x80" "c");
-    QTest::newRow("overlong") << QByteArray("\xC0\xAF" "d");
-    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80" "e");
+    QTest::newRow("invalid byte") << QByteArray("a\xFF"
+                                                "b");
+    QTest::newRow("lone continuation") << QByteArray("\x80\x80"
+                                                     "c");
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF"
+                                            "d");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80"
+                                                     "e");
     QTest::newRow("cut at the end") << QByteArray("数\xE6\x8D");
-    QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80" "f");
+    QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80"
+                                                  "f");
 }
 
 void TestRecordSetText::fieldsReadAsFromUtf8()
@@ -62,9 +69,10 @@ void TestRecordSetText::fieldsReadAsFromUtf8()
     // The same bytes in three text fields of one record, each followed by a
     // field of its own, so that a wrong cut shows in a neighbour.
     const QString hex = QString::fromLatin1(bytes.toHex());
-    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, BYTE_NUMBER, USE_DIRECTION) "
-                           "VALUES (CAST(X'%1' AS TEXT), 'tail', CAST(X'%1' AS TEXT), '', 2, "
-                           "CAST(X'%1' AS TEXT))")
+    fx.exec(QStringLiteral(
+                "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, BYTE_NUMBER, USE_DIRECTION) "
+                "VALUES (CAST(X'%1' AS TEXT), 'tail', CAST(X'%1' AS TEXT), '', 2, "
+                "CAST(X'%1' AS TEXT))")
                 .arg(hex));
     RecordSet set;
     set.setDatabasePath(fx.path());
@@ -85,7 +93,8 @@ void TestRecordSetText::nullAndEmptyStayApart()
     Fixture fx;
     fx.create();
     fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES ('', NULL, 'NOP')"));
-    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES (NULL, '空操作', NULL)"));
+    fx.exec(
+        QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES (NULL, '空操作', NULL)"));
     RecordSet set;
     set.setDatabasePath(fx.path());
     set.setRecordSource(QStringLiteral("Main"));
@@ -215,7 +224,8 @@ void TestRecordSetText::droppedStoreGoesBackToTheSystem()
             store.append(i, texts, bytes);
         QVERIFY2(residentKiB() > before + 120 * 1024, "the records were never resident");
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident", 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident",
+                              15000);
 #else
     QSKIP("reads the resident size from /proc");
 #endif

@@ -44,7 +44,8 @@ char *mapBlock(size_t size)
     char *const start = static_cast<char *>(raw);
     if (!large)
         return start;
-    char *const aligned = reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(start), kLargePage));
+    char *const aligned =
+        reinterpret_cast<char *>(roundUp(reinterpret_cast<size_t>(start), kLargePage));
     if (aligned > start)
         munmap(start, size_t(aligned - start));
     if (char *const tail = aligned + size; tail < start + span)

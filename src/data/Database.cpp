@@ -194,16 +194,18 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
     switch (code & 0xff) {
     case SQLITE_NOTADB:
         if (looksLikeAccessFile(path))
-            return QStringLiteral("“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
-                                  "Main.mdb，请换用随程序提供的数据库文件。")
+            return QStringLiteral(
+                       "“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
+                       "Main.mdb，请换用随程序提供的数据库文件。")
                 .arg(where);
         return QStringLiteral("“%1”不是本程序能读取的数据库文件，文件可能已损坏。").arg(where);
     case SQLITE_CORRUPT:
         return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(where);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
-                              "请关闭占用它的程序后再试。")
+        return QStringLiteral(
+                   "数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
+                   "请关闭占用它的程序后再试。")
             .arg(where);
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_DBMOVED)

@@ -259,8 +259,9 @@ void JetLike::buildMask(const Segment &seg, char32_t c, std::uint64_t *mask,
             work += g.count;
         }
     };
-    const auto letter = std::lower_bound(seg.letters.begin(), seg.letters.end(), c,
-                                         [](const Segment::Group &g, char32_t v) { return g.key < v; });
+    const auto letter =
+        std::lower_bound(seg.letters.begin(), seg.letters.end(), c,
+                         [](const Segment::Group &g, char32_t v) { return g.key < v; });
     if (letter != seg.letters.end() && letter->key == c)
         add(*letter);
     for (const Segment::Group &g : seg.sets) {

@@ -76,7 +76,7 @@ private:
         // The positions of one letter, or of one list: a few as numbers, many as a mask.
         struct Group
         {
-            char32_t key; // the letter, or the index into m_sets
+            char32_t key;               // the letter, or the index into m_sets
             std::uint32_t first, count; // into positions
             std::int64_t dense = -1;    // index of its mask in denseMasks
         };

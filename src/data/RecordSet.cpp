@@ -4,10 +4,10 @@
 #include "data/JetLike.h"
 #include "data/Statement.h"
 
-#include <QHash>
-#include <QSet>
 #include <QByteArray>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -149,8 +149,8 @@ RecordSet::Shape RecordSet::shapeOf(const Statement &st) const
     for (int c = shape.firstField; c < columns; ++c) {
         shape.fields.append(QString::fromUtf8(st.columnName(c)));
         const char *type = st.columnDeclType(c);
-        shape.numeric.append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
-                                      qstricmp(type, "REAL") == 0));
+        shape.numeric.append(type && (qstricmp(type, "INTEGER") == 0 ||
+                                      qstricmp(type, "INT") == 0 || qstricmp(type, "REAL") == 0));
     }
     if (shape.rowidColumn >= 0)
         return shape;
@@ -450,7 +450,8 @@ bool RecordSet::addNew()
     const int noBytes[RecordStore::kMaxFields] = {};
     if (!m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes)) {
         // In the file, but not among the records shown: a new query shows it.
-        m_error = QStringLiteral("新记录已经加入数据库，但内存不足，无法显示它。请关闭其他程序后重新查询。");
+        m_error = QStringLiteral(
+            "新记录已经加入数据库，但内存不足，无法显示它。请关闭其他程序后重新查询。");
         return false;
     }
     const int row = recordCount() - 1;
@@ -471,7 +472,9 @@ bool RecordSet::deleteCurrent()
         m_error = QStringLiteral("这个查询结果不能删除记录。");
         return false;
     }
-    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rows.rowid(m_current))))
+    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2")
+                     .arg(m_table)
+                     .arg(m_rows.rowid(m_current))))
         return false;
     if (sqlite3_changes(Database::instance().handle()) == 0) {
         m_gone.insert(m_rows.rowid(m_current));
@@ -486,8 +489,8 @@ bool RecordSet::findFirst(const QString &criteria)
     m_error.clear();
     if (!isUpdatable() || m_rows.isEmpty() || !hasConnection())
         return false;
-    const QString sql = QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3")
-                            .arg(m_rowidName, selectSql(), criteria);
+    const QString sql =
+        QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3").arg(m_rowidName, selectSql(), criteria);
     Statement st(Database::instance().handle(), sql.toUtf8());
     if (!prepared(st))
         return false;

@@ -59,7 +59,10 @@ public:
     // Text of a field; an empty string for NULL.
     QString text(int row, int field) const;
     bool isNull(int row, int field) const;
-    QString currentText(int field) const { return hasCurrent() ? text(m_current, field) : QString(); }
+    QString currentText(int field) const
+    {
+        return hasCurrent() ? text(m_current, field) : QString();
+    }
 
     bool isUpdatable() const { return !m_table.isEmpty(); }
     // Updatable, and the file takes writes.
@@ -94,8 +97,8 @@ public:
 signals:
     void repositioned();
     void aboutToReset();
-    void reset();                  // the records were read anew
-    void rowChanged(int row);      // one record was written
+    void reset();             // the records were read anew
+    void rowChanged(int row); // one record was written
     void rowAppended(int row);
 
 private:

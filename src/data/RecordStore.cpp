@@ -114,8 +114,8 @@ bool RecordStore::fill(Row *row, const char *const *texts, const int *bytes)
         else
             total += size_t(std::max(bytes[f], 0));
     }
-    auto *offsets = static_cast<quint32 *>(
-        allocate(sizeof(quint32) * size_t(n + 1) + total, alignof(quint32)));
+    auto *offsets =
+        static_cast<quint32 *>(allocate(sizeof(quint32) * size_t(n + 1) + total, alignof(quint32)));
     if (!offsets)
         return false;
     char *const begin = reinterpret_cast<char *>(offsets + n + 1);

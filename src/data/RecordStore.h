@@ -51,7 +51,10 @@ private:
     static constexpr int kChunkShift = 10; // rows are indexed in chunks of 1024
     static constexpr int kChunkRows = 1 << kChunkShift;
 
-    const Row &at(int row) const { return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)]; }
+    const Row &at(int row) const
+    {
+        return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)];
+    }
     Row &at(int row) { return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)]; }
     // Null when the system has no memory left.
     void *allocate(size_t bytes, size_t align);

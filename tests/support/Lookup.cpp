@@ -9,8 +9,8 @@
 
 QString countCaption(int count)
 {
-    return QStringLiteral("查询结果(ESC键可直接返回)  查到满足条件的指令共 ") + QString::number(count) +
-           QStringLiteral(" 条");
+    return QStringLiteral("查询结果(ESC键可直接返回)  查到满足条件的指令共 ") +
+           QString::number(count) + QStringLiteral(" 条");
 }
 
 frmSeek *seekIfLoaded()

@@ -31,7 +31,8 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         return b;
     };
     m_first = makeButton(Qt::NoArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
-    m_previous = makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
+    m_previous =
+        makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setAlignment(Qt::AlignCenter);
@@ -144,8 +145,7 @@ bool BoundRecordView::isLocked(QWidget *box) const
 void BoundRecordView::updateReadOnly(Binding &b)
 {
     // A box whose field the source lacks has nowhere to keep what is typed.
-    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable() ||
-                          b.column < 0;
+    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable() || b.column < 0;
     TextBox::setReadOnly(b.box, readOnly);
 }
 

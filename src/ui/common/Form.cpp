@@ -3,8 +3,8 @@
 #include "ui/common/ActivationTracker.h"
 #include "ui/common/Twips.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -19,12 +19,12 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     Qt::WindowFlags flags;
     switch (frame) {
     case Frame::FixedSingle:
-        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                Qt::WindowCloseButtonHint;
+        flags =
+            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::FixedTool:
-        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                Qt::WindowCloseButtonHint;
+        flags =
+            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::None:
         flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -101,7 +101,8 @@ bool Form::event(QEvent *event)
         else if (keepFrameOnScreen())
             movedOntoScreen();
     }
-    if (event->type() == QEvent::WindowActivate && ActivationTracker::instance().takeActivation(this))
+    if (event->type() == QEvent::WindowActivate &&
+        ActivationTracker::instance().takeActivation(this))
         activationSteps();
     return QWidget::event(event);
 }
@@ -154,8 +155,9 @@ bool Form::keepFrameOnScreen()
     if (!screen)
         screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    const QPoint to(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
-                    std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    const QPoint to(
+        std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
+        std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
     if (to == outer.topLeft())
         return false;
     move(to);

@@ -45,9 +45,10 @@ const DatabaseLocation::Choice &DatabaseLocationChoice()
     if (!g_location) {
         const QString dir =
             g_appDirOverride.isEmpty() ? QCoreApplication::applicationDirPath() : g_appDirOverride;
-        const QString userDir = g_userDirOverride.isEmpty()
-                                    ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                    : g_userDirOverride;
+        const QString userDir =
+            g_userDirOverride.isEmpty()
+                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                : g_userDirOverride;
         g_location = DatabaseLocation::choose(dir, userDir);
     }
     return *g_location;

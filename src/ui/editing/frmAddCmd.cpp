@@ -1,10 +1,10 @@
 #include "ui/editing/frmAddCmd.h"
 
+#include "data/MainFields.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
-#include "data/MainFields.h"
-#include "ui/common/Controls.h"
 #include "ui/editing/DetailPanel.h"
 
 #include <QLineEdit>

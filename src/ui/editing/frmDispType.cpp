@@ -1,10 +1,10 @@
 #include "ui/editing/frmDispType.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 
 #include <QApplication>
@@ -49,7 +49,8 @@ frmDispType::frmDispType()
     QPalette lines = m_list->palette();
     lines.setColor(QPalette::Base, kLinesGround);
     for (auto group : {QPalette::Active, QPalette::Inactive})
-        lines.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::WindowText));
+        lines.setColor(group, QPalette::Text,
+                       QApplication::palette().color(group, QPalette::WindowText));
     // Opened for the results window, the list is disabled and should look it,
     // yet stay easy to read: the style's grey on this blue-grey ground is
     // barely legible. A dark grey keeps 5.5:1 against the ground, where the
@@ -176,7 +177,7 @@ void frmDispType::onLineDoubleClicked(const QString &line)
     // would have no record to go to and would block the window from closing.
     if (field->isReadOnly())
         Messages::warn(add, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
-                                            "请先按“增  加”新增一条记录。"));
+                                           "请先按“增  加”新增一条记录。"));
     else
         field->setText(line.mid(5));
     add->activate();

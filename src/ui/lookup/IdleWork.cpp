@@ -37,7 +37,14 @@ void warmUpResults()
 {
     if (Forms::isLoaded<frmSeek>())
         return; // the user was quicker
-    static const QString common = QStringLiteral("，：的。位器址内指地令←容入标加、数单志元存类例～接码写为机响或影移累把时不算直与作送一变（）中是运转字无进据用部值以相按说明操序则行寄口；号符节后即定逻辑能在式端条个被读程取目立改设段前置名当结传称表对下间低寻储汇编减果若该于由外—量执赋可格新本术和及件应高所仍清到伪始硬制随工只首等控引义布尔从反方“”脚出顺换而电平有常使带起修锁同第先栈保否回绝之两开循环次再借异区比较要成调留断法给交代这访问放∧≠∨达续源者上大分最固属如组特殊功也示针过串何向生通堆其除整些⊕配必须小返子依继末尾重每它基任产互↔压原左身并省略着输选信合复三多去差乘右域处非共周期束遍扫描空没意计查跳面都溢余需积总÷此来某偏替待");
+    static const QString common = QStringLiteral(
+        "，：的。位器址内指地令←容入标加、数单志元存类例～接码写为机响或影移累把时不算直与作送一变"
+        "（）中是运转字无进据用部值以相按说明操序则行寄口；号符节后即定逻辑能在式端条个被读程取目立"
+        "改设段前置名当结传称表对下间低寻储汇编减果若该于由外—量执赋可格新本术和及件应高所仍清到伪"
+        "始硬制随工只首等控引义布尔从反方“”脚出顺换而电平有常使带起修锁同第先栈保否回绝之两开循环次"
+        "再借异区比较要成调留断法给交代这访问放∧≠∨达续源者上大分最固属如组特殊功也示针过串何向生通"
+        "堆其除整些⊕配必须小返子依继末尾重每它基任产互↔压原左身并省略着输选信合复三多去差乘右域处非"
+        "共周期束遍扫描空没意计查跳面都溢余需积总÷此来某偏替待");
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.resize(Twips::size(8460, 5900));
@@ -47,8 +54,9 @@ void warmUpResults()
     grid->setGeometry(0, 0, host.width(), host.height() / 2);
     const qsizetype cell = common.size() / 32 + 1;
     for (int i = 0; i < 32; ++i)
-        grid->setItem(i / 4, i % 4,
-                      new QTableWidgetItem(common.mid(i * cell, cell) + QStringLiteral(" MOV A,#data 0FFH")));
+        grid->setItem(
+            i / 4, i % 4,
+            new QTableWidgetItem(common.mid(i * cell, cell) + QStringLiteral(" MOV A,#data 0FFH")));
     auto *box = new QPlainTextEdit(common, &host);
     box->setFont(Controls::song());
     box->setGeometry(0, host.height() / 2, host.width(), host.height() / 4);

@@ -1,15 +1,15 @@
 #include "ui/lookup/frmMain.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
 #include "data/QueryCatalogue.h"
 #include "ui/about/Splash.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
+#include "ui/common/Forms.h"
 #include "ui/common/FrameBox.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Resources.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmSeek.h"
@@ -125,8 +125,8 @@ void frmMain::createButtonsAndSearch()
                                              boxTop[i], boxWidth[i], 345);
         m_txtOperator[i]->setFont(Controls::song());
         Controls::setTextColor(m_txtOperator[i], kBlue);
-        m_txtOperator[i]->setToolTip(searchToolTip(i == 0 ? QStringLiteral("指令格式")
-                                                          : QStringLiteral("指令名称")));
+        m_txtOperator[i]->setToolTip(
+            searchToolTip(i == 0 ? QStringLiteral("指令格式") : QStringLiteral("指令名称")));
         m_lblOperator[i] = Controls::label(this, Controls::indexed("lblOperator", i), labels[i],
                                            labelLeft[i], labelTop[i]);
         m_lblOperator[i]->setBuddy(m_txtOperator[i]);

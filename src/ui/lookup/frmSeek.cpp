@@ -1,14 +1,14 @@
 #include "ui/lookup/frmSeek.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/MainFields.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Events.h"
+#include "ui/common/Forms.h"
 #include "ui/common/TextBox.h"
 #include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/DetailPanel.h"
 
 #include <QHeaderView>
@@ -91,19 +91,22 @@ void frmSeek::createDetailBoxes()
 
 void frmSeek::createGridAndButton()
 {
-    m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180, 1230,
-                                 945, 480);
+    m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180,
+                                 1230, 945, 480);
     m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
     // Enter on the focused button presses it, as Space does.
     m_command->setAutoDefault(true);
     Controls::setCancelButton(this, m_command);
     connect(m_command, &QPushButton::clicked, this, [this] { unload(); });
 
-    const QList<DataGrid::Column> columns = {
-        {"FORMAT", QStringLiteral("指令格式"), 1875},       {"NAME", QStringLiteral("指令名称"), 1875},
-        {"CMD_TYPE", QStringLiteral("所属类别"), 1875},     {"FUNCTION", QStringLiteral("指令功能"), 1875},
-        {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415}, {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
-        {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005}, {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
+    const QList<DataGrid::Column> columns = {{"FORMAT", QStringLiteral("指令格式"), 1875},
+                                             {"NAME", QStringLiteral("指令名称"), 1875},
+                                             {"CMD_TYPE", QStringLiteral("所属类别"), 1875},
+                                             {"FUNCTION", QStringLiteral("指令功能"), 1875},
+                                             {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415},
+                                             {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
+                                             {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005},
+                                             {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
     m_grid = new DataGrid(m_data, columns, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     Controls::place(m_grid, 120, 3480, 8325, 1755);
