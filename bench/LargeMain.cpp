@@ -66,7 +66,8 @@ bool LargeMain::generate(const QString &shippedPath, const QString &outPath, int
     sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN; DELETE FROM Main",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
-    const QByteArray sql = QByteArray("INSERT INTO Main (") + columns + ") VALUES (?,?,?,?,?,?,?,?)";
+    const QByteArray sql =
+        QByteArray("INSERT INTO Main (") + columns + ") VALUES (?,?,?,?,?,?,?,?)";
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr) != SQLITE_OK)
         return fail(db, error);
     enum { Name = 2, Usage = 7 };
@@ -99,7 +100,8 @@ bool LargeMain::generate(const QString &shippedPath, const QString &outPath, int
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    if (sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
         return fail(db, error);
     sqlite3_close(db);
     return true;

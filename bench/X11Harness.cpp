@@ -47,8 +47,8 @@ int ignoreErrors(::Display *, XErrorEvent *)
     return 0;
 }
 
-pid_t spawn(const std::string &program, const std::vector<std::string> &args, const std::string &dir,
-            const std::string &display, int keepFd)
+pid_t spawn(const std::string &program, const std::vector<std::string> &args,
+            const std::string &dir, const std::string &display, int keepFd)
 {
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
@@ -117,7 +117,8 @@ struct Session::Private
             die("the screen is not 32 bits a pixel");
         int left = w, right = -1, top = h, bottom = -1;
         for (int row = 0; row < h; ++row) {
-            const auto *src = reinterpret_cast<const std::uint32_t *>(img->data + row * img->bytes_per_line);
+            const auto *src =
+                reinterpret_cast<const std::uint32_t *>(img->data + row * img->bytes_per_line);
             std::uint32_t *dst = screen.data() + std::size_t(y + row) * width + x;
             if (std::memcmp(src, dst, std::size_t(w) * 4) == 0)
                 continue;
@@ -148,8 +149,8 @@ Session::Session(int width, int height) : d(new Private)
         die("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     d->server = spawn("Xvfb",
-                      {"-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten",
-                       "tcp", "-noreset"},
+                      {"-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
+                       "-nolisten", "tcp", "-noreset"},
                       std::string(), std::string(), pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
@@ -254,7 +255,8 @@ void Session::kill(pid_t pid)
     waitpid(pid, nullptr, 0);
     g_children[2] = 0;
     // The window manager takes the frames down; wait for the screen to be still.
-    waitSettled(nowNs(), 150, [] { return true; }, 20000, "the program's windows to go");
+    waitSettled(
+        nowNs(), 150, [] { return true; }, 20000, "the program's windows to go");
 }
 
 void Session::movePointer(int x, int y)
@@ -399,10 +401,11 @@ bool Session::readChanges(std::int64_t *changedAt)
             *changedAt = seen;
             if (d->trace) {
                 static int shot = 0;
-                std::fprintf(stderr, "  change %d at %.1f ms: %d,%d %dx%d\n", shot, double(seen % 100000000000LL) / 1e6,
-                             x0, y0, x1 - x0, y1 - y0);
+                std::fprintf(stderr, "  change %d at %.1f ms: %d,%d %dx%d\n", shot,
+                             double(seen % 100000000000LL) / 1e6, x0, y0, x1 - x0, y1 - y0);
                 if (const char *dir = std::getenv("VELTRANE_X11_TRACE_SHOTS"))
-                    writePpm({0, 0, d->width, d->height}, std::string(dir) + "/" + std::to_string(shot) + ".ppm");
+                    writePpm({0, 0, d->width, d->height},
+                             std::string(dir) + "/" + std::to_string(shot) + ".ppm");
                 ++shot;
             }
         }
@@ -417,8 +420,9 @@ void Session::forgetChanges()
     readChanges(&ignored);
 }
 
-std::int64_t Session::waitSettled(std::int64_t since, int quietMs, const std::function<bool()> &ready,
-                                  int timeoutMs, const char *what)
+std::int64_t Session::waitSettled(std::int64_t since, int quietMs,
+                                  const std::function<bool()> &ready, int timeoutMs,
+                                  const char *what)
 {
     const std::int64_t quiet = std::int64_t(quietMs) * 1000000;
     const std::int64_t deadline = since + std::int64_t(timeoutMs) * 1000000;
@@ -446,7 +450,8 @@ std::int64_t Session::waitSettled(std::int64_t since, int quietMs, const std::fu
         }
         if (now > deadline)
             die(std::string("timed out waiting for ") + what);
-        const std::int64_t wait = std::max<std::int64_t>(1, (stillFrom + quiet - now) / 1000000 + 1);
+        const std::int64_t wait =
+            std::max<std::int64_t>(1, (stillFrom + quiet - now) / 1000000 + 1);
         pollfd pfd{fd, POLLIN, 0};
         XFlush(d->dpy);
         poll(&pfd, 1, int(std::min<std::int64_t>(wait, 1000)));

@@ -6,8 +6,9 @@
 
 #include "ui/common/Application.h"
 #include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -24,12 +25,14 @@ int main(int argc, char *argv[])
     }
     const int count = QString::fromLocal8Bit(argv[2]).toInt();
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(QString::fromLocal8Bit(argv[1]));
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(text));
         std::exit(1);
     });
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowExposed(main))
         return 1;

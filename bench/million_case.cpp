@@ -12,6 +12,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
 #include "ui/common/mdlMain.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -59,12 +60,14 @@ int main(int argc, char *argv[])
     const int count = QString::fromLocal8Bit(argv[2]).toInt();
     const int rounds = QString::fromLocal8Bit(argv[3]).toInt();
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(dir);
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_million: %s\n", qPrintable(text));
         std::_Exit(1);
     });
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         die("the main window did not become active");

@@ -6,16 +6,17 @@
 #include "BenchSupport.h"
 #include "LargeMain.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/QueryCatalogue.h"
+#include "ui/common/Application.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
+#include "ui/common/Form.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -59,7 +60,7 @@ QString ms(double v)
     return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
 }
 
-QString times(double v)
+QString ratio(double v)
 {
     return QString::number(v, 'f', 2) + QStringLiteral("x");
 }
@@ -118,11 +119,11 @@ void benchStartup(const Reps &reps)
         text.push_back(startupOnce(sibling("bench_startup_text")));
     }
     const double a = median(app), m = median(minimal), t = median(text);
-    g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(t), times(a / t),
+    g_lines.append({QStringLiteral("start-up to main window painted"), ms(a), ms(t), ratio(a / t),
                     QStringLiteral("<= 1.3x one-label window"), verdict(a <= 1.3 * t)});
-    g_lines.append({QStringLiteral("  (reference: empty window + one label in one CJK family)"), ms(t),
-                    ms(m), times(t / m), QString(), QString()});
-    g_lines.append({QStringLiteral("  (start-up vs the empty window)"), ms(a), ms(m), times(a / m),
+    g_lines.append({QStringLiteral("  (reference: empty window + one label in one CJK family)"),
+                    ms(t), ms(m), ratio(t / m), QString(), QString()});
+    g_lines.append({QStringLiteral("  (start-up vs the empty window)"), ms(a), ms(m), ratio(a / m),
                     QString(), QString()});
 }
 
@@ -155,13 +156,15 @@ void benchMemory(const Reps &reps, const QString &largeDir, const QString &empty
     const double l = median(large), e = median(empty);
     const double textKiB = double(all.textBytes) / 1024;
     const double above = l - e;
-    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
-    g_lines.append({QStringLiteral("peak memory, empty result (VmHWM)"), mib(e), QString(), QString(),
-                    QString(), QString()});
+    auto mib = [](double kib) {
+        return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB");
+    };
+    g_lines.append({QStringLiteral("peak memory, empty result (VmHWM)"), mib(e), QString(),
+                    QString(), QString(), QString()});
     g_lines.append({QStringLiteral("peak memory, browse all %1 rows (VmHWM)").arg(all.rows), mib(l),
                     QString(), QString(), QString(), QString()});
     g_lines.append({QStringLiteral("  above empty, vs the result's text"), mib(above), mib(textKiB),
-                    times(above / textKiB), QStringLiteral("<= 3x the text"),
+                    ratio(above / textKiB), QStringLiteral("<= 3x the text"),
                     verdict(above <= 3 * textKiB)});
 }
 
@@ -195,7 +198,8 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     for (int p = 0; p < reps.million; ++p) {
         QProcess proc;
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc.start(sibling("bench_million"), {dir, QString::number(count), QString::number(kRounds)});
+        proc.start(sibling("bench_million"),
+                   {dir, QString::number(count), QString::number(kRounds)});
         if (!proc.waitForFinished(900000) || proc.exitCode() != 0)
             die(QStringLiteral("bench_million failed"));
         const QList<QByteArray> lines = proc.readAllStandardOutput().trimmed().split('\n');
@@ -223,26 +227,31 @@ void benchMillion(const Reps &reps, const QString &dir, int count, const QString
     }
     const double raw = median(raws);
     g_lines.append({QStringLiteral("million: first browse all of a process (%1 rows)").arg(count),
-                    ms(median(first)), ms(raw), times(median(firstRatio)),
+                    ms(median(first)), ms(raw), ratio(median(firstRatio)),
                     QStringLiteral("<= 1.2x raw read"), verdict(median(firstRatio) <= 1.2)});
-    g_lines.append({QStringLiteral("million: browse all again right after closing"), ms(median(later)),
-                    ms(raw), times(median(laterRatio)), QStringLiteral("<= 1.2x raw read"),
-                    verdict(median(laterRatio) <= 1.2)});
+    g_lines.append({QStringLiteral("million: browse all again right after closing"),
+                    ms(median(later)), ms(raw), ratio(median(laterRatio)),
+                    QStringLiteral("<= 1.2x raw read"), verdict(median(laterRatio) <= 1.2)});
     const double worst = *std::max_element(kept.begin(), kept.end());
-    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"), times(worst),
-                    QString(), QString(), QStringLiteral("<= 1.2x before"), verdict(worst <= 1.2)});
+    g_lines.append({QStringLiteral("million: resident 7 s after closing vs before (worst)"),
+                    ratio(worst), QString(), QString(), QStringLiteral("<= 1.2x before"),
+                    verdict(worst <= 1.2)});
     // The rest of the growth is the program's code read in for the results
     // window (file-backed), not the result: the same steps on the shipped
     // database leave as much.
-    g_lines.append({QStringLiteral("  (anonymous memory added by then; worst)"),
-                    QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
-                        QStringLiteral(" MiB"),
-                    QString(), QString(), QString(), QString()});
+    g_lines.append(
+        {QStringLiteral("  (anonymous memory added by then; worst)"),
+         QString::number(*std::max_element(keptAnon.begin(), keptAnon.end()) / 1024, 'f', 1) +
+             QStringLiteral(" MiB"),
+         QString(), QString(), QString(), QString()});
     const double small = residentAfterSmallBrowse(smallDir);
     const double large = *std::max_element(keptKiB.begin(), keptKiB.end());
-    auto mib = [](double kib) { return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB"); };
-    g_lines.append({QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"), mib(large),
-                    mib(small), times(large / small), QString(), QString()});
+    auto mib = [](double kib) {
+        return QString::number(kib / 1024, 'f', 1) + QStringLiteral(" MiB");
+    };
+    g_lines.append(
+        {QStringLiteral("  (the same 7 s after closing, vs the steps on the shipped db)"),
+         mib(large), mib(small), ratio(large / small), QString(), QString()});
 }
 
 // ---------------------------------------------------------------------------
@@ -283,6 +292,7 @@ frmMain *openMain(const QString &dir)
 {
     setApplicationDirForTesting(dir);
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         die(QStringLiteral("the main window did not become active"));
@@ -301,7 +311,7 @@ void unloadResults()
 struct Entry
 {
     QString name;
-    QString sql; // for the floor; browse all reads the whole table
+    QString sql;                            // for the floor; browse all reads the whole table
     std::function<void(frmMain *)> prepare; // untimed
     std::function<void(frmMain *)> trigger; // the user's action
     bool browseAll = false;
@@ -320,12 +330,15 @@ QList<Entry> catalogue()
         out.append({QStringLiteral("optCycle(%1) %2 cycle").arg(i).arg(i + 1),
                     QueryCatalogue::byCycles(i + 1), nullptr, click(&frmMain::optCycle, i)});
     for (int i = 0; i < 6; ++i)
-        out.append({QStringLiteral("optCmdType(%1) %2").arg(i).arg(QString::fromUtf8(QueryCatalogue::kCategories[i])),
+        out.append({QStringLiteral("optCmdType(%1) %2")
+                        .arg(i)
+                        .arg(QString::fromUtf8(QueryCatalogue::kCategories[i])),
                     QueryCatalogue::byCategory(i), nullptr, click(&frmMain::optCmdType, i)});
     auto search = [](int box, QString text) {
         return Entry{box == 0 ? QStringLiteral("keyword search \"%1\"").arg(text)
                               : QStringLiteral("name search \"%1\"").arg(text),
-                     box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text),
+                     box == 0 ? QueryCatalogue::keywordSearch(text)
+                              : QueryCatalogue::nameSearch(text),
                      [box, text](frmMain *m) { m->txtOperator(box)->setText(text); },
                      [box](frmMain *m) { QTest::keyClick(m->txtOperator(box), Qt::Key_Return); }};
     };
@@ -388,10 +401,10 @@ void benchQueries(const QString &label, const QString &dir, int reps, bool large
         const double a = median(app), f = median(floor);
         const QString figure = QStringLiteral("%1: %2 (%3 rows)").arg(label, e.name).arg(count);
         if (large)
-            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"),
+            g_lines.append({figure, ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"),
                             verdict(a <= 3 * f)});
         else
-            g_lines.append({figure, ms(a), ms(f), times(a / f), QStringLiteral("< 16.7 ms"),
+            g_lines.append({figure, ms(a), ms(f), ratio(a / f), QStringLiteral("< 16.7 ms"),
                             verdict(a < 1000.0 / 60)});
     }
     closeEverything();
@@ -425,7 +438,8 @@ void benchFirstQuery(const QString &dir, int reps)
                         .arg(e.name)
                         .arg(count)
                         .arg(all),
-                    ms(a), ms(f), times(a / f), QStringLiteral("<= 3x floor"), verdict(a <= 3 * f)});
+                    ms(a), ms(f), ratio(a / f), QStringLiteral("<= 3x floor"),
+                    verdict(a <= 3 * f)});
 }
 
 // ---------------------------------------------------------------------------
@@ -495,9 +509,12 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         // Add: a new, empty record at the end, current, counted in the caption.
         std::int64_t t0 = nowNs();
         QTest::mouseClick(add->Command1(0), Qt::LeftButton);
-        waitUntil([&] { return data->caption() == recordCountCaption(n + 1) &&
-                               data->records().currentRow() == n; },
-                  QStringLiteral("Add"));
+        waitUntil(
+            [&] {
+                return data->caption() == recordCountCaption(n + 1) &&
+                       data->records().currentRow() == n;
+            },
+            QStringLiteral("Add"));
         drain();
         const double tAdd = double(nowNs() - t0) / 1e6;
 
@@ -522,9 +539,12 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         floorDelete();
         t0 = nowNs();
         QTest::mouseClick(add->Command1(1), Qt::LeftButton);
-        waitUntil([&] { return data->caption() == recordCountCaption(n) &&
-                               data->records().currentRow() == 0; },
-                  QStringLiteral("Delete"));
+        waitUntil(
+            [&] {
+                return data->caption() == recordCountCaption(n) &&
+                       data->records().currentRow() == 0;
+            },
+            QStringLiteral("Delete"));
         drain();
         const double tDelete = double(nowNs() - t0) / 1e6;
         if (i > 0) { // the first round warms up
@@ -546,15 +566,16 @@ EditFigures benchEditing(const QString &label, const QString &dir, int reps, boo
         std::vector<double> *app, *floor;
         bool wholeTable;
     };
-    const Op ops[] = {{QStringLiteral("Add"), &addTimes, &addFloor, false},
-                      {QStringLiteral("write-back of one edited record"), &writeTimes, &writeFloor, false},
-                      {QStringLiteral("Delete with its refresh (%1 rows read)").arg(n), &deleteTimes,
-                       &deleteFloor, true}};
+    const Op ops[] = {
+        {QStringLiteral("Add"), &addTimes, &addFloor, false},
+        {QStringLiteral("write-back of one edited record"), &writeTimes, &writeFloor, false},
+        {QStringLiteral("Delete with its refresh (%1 rows read)").arg(n), &deleteTimes,
+         &deleteFloor, true}};
     for (const Op &op : ops) {
         const double a = median(*op.app), f = median(*op.floor);
         if (report)
             g_lines.append({QStringLiteral("%1: edit window, %2").arg(label, op.name), ms(a), ms(f),
-                            times(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
+                            ratio(a / f), large ? QStringLiteral("<= 3x floor") : QString(),
                             large ? verdict(a <= 3 * f) : QString()});
     }
     return {median(addTimes), median(writeTimes), median(deleteTimes)};
@@ -586,17 +607,18 @@ void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &lar
         benchEditing(QStringLiteral("quarter"), quarterDir, reps.editing, false, false);
     auto line = [](const QString &figure, double big, double small, double limit,
                    const QString &target) {
-        g_lines.append({figure, ms(big), ms(small), times(big / small), target,
+        g_lines.append({figure, ms(big), ms(small), ratio(big / small), target,
                         verdict(big <= limit * small)});
     };
     const QString linear = QStringLiteral("<= 6x (rows x4)");
-    line(QStringLiteral("growth: browse all, 100,000 vs 25,000 rows"), allLarge, allQuarter, 6, linear);
+    line(QStringLiteral("growth: browse all, 100,000 vs 25,000 rows"), allLarge, allQuarter, 6,
+         linear);
     line(QStringLiteral("growth: Delete with its refresh, 100,000 vs 25,000 rows"),
          large.deleteRefresh, quarter.deleteRefresh, 6, linear);
     const QString flat = QStringLiteral("<= 3x (one row)");
     line(QStringLiteral("growth: Add, 100,000 vs 121 rows"), large.add, shipped.add, 3, flat);
-    line(QStringLiteral("growth: write-back, 100,000 vs 121 rows"), large.writeBack, shipped.writeBack,
-         3, flat);
+    line(QStringLiteral("growth: write-back, 100,000 vs 121 rows"), large.writeBack,
+         shipped.writeBack, 3, flat);
 }
 
 } // namespace
@@ -610,7 +632,9 @@ int main(int argc, char *argv[])
     if (app.arguments().contains(QStringLiteral("--quick")))
         reps = {5, 5, 3, 3, 1, 1};
     Application::setUp();
-    Messages::setHandler([](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
+    frmMain::setAsMainWindow();
+    Messages::setHandler(
+        [](const QString &text) { die(QStringLiteral("the program reported: ") + text); });
     Forms::setQuitHandler([] {});
 
     QTemporaryDir tmp;
@@ -622,10 +646,12 @@ int main(int argc, char *argv[])
     progress(QStringLiteral("building the databases in %1 ...").arg(tmp.path()));
     Bench::buildShippedDatabase(shippedDir + QStringLiteral("/Main.mdb"));
     QString error;
-    if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"), largeDir + QStringLiteral("/Main.mdb"),
-                             LargeMain::kDefaultRows, &error))
+    if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
+                             largeDir + QStringLiteral("/Main.mdb"), LargeMain::kDefaultRows,
+                             &error))
         die(error);
-    Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"), emptyDir + QStringLiteral("/Main.mdb"));
+    Bench::buildEmptyDatabase(shippedDir + QStringLiteral("/Main.mdb"),
+                              emptyDir + QStringLiteral("/Main.mdb"));
 
     QStringList parts = app.arguments().mid(1);
     parts.removeAll(QStringLiteral("--quick"));
@@ -645,7 +671,8 @@ int main(int argc, char *argv[])
     EditFigures editShipped, editLarge;
     if (wanted("editing") || wanted("growth")) {
         const bool report = wanted("editing");
-        editShipped = benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
+        editShipped =
+            benchEditing(QStringLiteral("shipped"), shippedDir, reps.editing, false, report);
         editLarge = benchEditing(QStringLiteral("large"), largeDir, reps.editing, true, report);
     }
     if (wanted("million")) {
@@ -653,8 +680,8 @@ int main(int argc, char *argv[])
         QDir().mkpath(millionDir);
         progress(QStringLiteral("building a database of a million records ..."));
         if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
-                                 millionDir + QStringLiteral("/Main.mdb"), 10 * LargeMain::kDefaultRows,
-                                 &error))
+                                 millionDir + QStringLiteral("/Main.mdb"),
+                                 10 * LargeMain::kDefaultRows, &error))
             die(error);
         benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows, shippedDir);
         QFile::remove(millionDir + QStringLiteral("/Main.mdb"));
@@ -663,8 +690,8 @@ int main(int argc, char *argv[])
         const QString quarterDir = tmp.path() + QStringLiteral("/quarter");
         QDir().mkpath(quarterDir);
         if (!LargeMain::generate(shippedDir + QStringLiteral("/Main.mdb"),
-                                 quarterDir + QStringLiteral("/Main.mdb"), LargeMain::kDefaultRows / 4,
-                                 &error))
+                                 quarterDir + QStringLiteral("/Main.mdb"),
+                                 LargeMain::kDefaultRows / 4, &error))
             die(error);
         benchGrowth(reps, quarterDir, largeDir, editShipped, editLarge);
     }
@@ -673,7 +700,8 @@ int main(int argc, char *argv[])
                 qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),
                 qgetenv("QT_QPA_PLATFORM").constData());
     Bench::printTable({QStringLiteral("figure"), QStringLiteral("median"), QStringLiteral("floor"),
-                       QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict")},
+                       QStringLiteral("ratio"), QStringLiteral("target"),
+                       QStringLiteral("verdict")},
                       g_lines);
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;

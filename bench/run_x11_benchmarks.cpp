@@ -45,7 +45,7 @@ void progress(const QString &text)
 struct Options
 {
     int reps = 10;
-    int warm = 3;    // warm clicks in each process
+    int warm = 3;      // warm clicks in each process
     int quietMs = 250; // the screen counts as settled after this long unchanged
     QStringList programs;
     QString shots;
@@ -108,7 +108,8 @@ public:
     // Untimed: the screen still again, whatever changed.
     void settle(const char *what)
     {
-        m_x.waitSettled(nowNs(), m_o.quietMs, [] { return true; }, 60000, what);
+        m_x.waitSettled(
+            nowNs(), m_o.quietMs, [] { return true; }, 60000, what);
     }
 
     // Timed: a click and the time until the screen settles with ready() true.
@@ -157,16 +158,17 @@ public:
         if (results.client.x >= x)
             return;
         m_x.requestMove(results.id, x, main.client.y);
-        m_x.waitSettled(nowNs(), m_o.quietMs,
-                        [this, x] { return m_x.findWindow(kResultsTitle).client.x >= x; }, 60000,
-                        "the results window to move aside");
+        m_x.waitSettled(
+            nowNs(), m_o.quietMs, [this, x] { return m_x.findWindow(kResultsTitle).client.x >= x; },
+            60000, "the results window to move aside");
     }
 
     void closeResults()
     {
         m_x.requestClose(m_x.findWindow(kResultsTitle).id);
-        m_x.waitSettled(nowNs(), m_o.quietMs, [this] { return m_x.findWindow(kResultsTitle).id == 0; },
-                        60000, "the results window to close");
+        m_x.waitSettled(
+            nowNs(), m_o.quietMs, [this] { return m_x.findWindow(kResultsTitle).id == 0; }, 60000,
+            "the results window to close");
     }
 
     // A category click, then several times: the other category with the
@@ -198,17 +200,19 @@ public:
             m_x.forgetChanges();
             const std::int64_t t0 = nowNs();
             m_x.requestActivate(results.id);
-            const std::int64_t t = m_x.waitSettled(t0, m_o.quietMs, [] { return true; }, 60000,
-                                                   "the results window's activation");
+            const std::int64_t t = m_x.waitSettled(
+                t0, m_o.quietMs, [] { return true; }, 60000, "the results window's activation");
             s.activation.push_back(t ? msBetween(t0, t) : 0);
             backToMain(main);
             // The other category: the same one again would redraw the same
             // pixels, and a refill that changes nothing on the screen cannot
             // be seen, however long it takes.
-            s.warm.push_back(timedClick(main.client.x + kCategory2X, cy, resultsUp, "a warm category click"));
+            s.warm.push_back(
+                timedClick(main.client.x + kCategory2X, cy, resultsUp, "a warm category click"));
             closeResults();
             backToMain(main);
-            s.reload.push_back(timedClick(cx, cy, resultsUp, "a category click loading the window again"));
+            s.reload.push_back(
+                timedClick(cx, cy, resultsUp, "a category click loading the window again"));
             moveResultsBeside(main);
         }
         m_x.kill(pid);
@@ -274,8 +278,8 @@ QString verdict(bool met)
 
 // A figure against its floor, pair by pair (each pair from the same moment of
 // the run); the verdict is on the median of the pairs' ratios.
-void pairLine(const QString &figure, const std::vector<double> &value, const std::vector<double> &floor,
-              double limit, const QString &target)
+void pairLine(const QString &figure, const std::vector<double> &value,
+              const std::vector<double> &floor, double limit, const QString &target)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < value.size() && i < floor.size(); ++i)
@@ -285,8 +289,8 @@ void pairLine(const QString &figure, const std::vector<double> &value, const std
                     limit > 0 ? verdict(r <= limit) : QString()});
 }
 
-void absoluteLine(const QString &figure, const std::vector<double> &value, const std::vector<double> &floor,
-                  double limitMs, const QString &target)
+void absoluteLine(const QString &figure, const std::vector<double> &value,
+                  const std::vector<double> &floor, double limitMs, const QString &target)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < value.size() && i < floor.size(); ++i)
@@ -295,8 +299,7 @@ void absoluteLine(const QString &figure, const std::vector<double> &value, const
                     verdict(Bench::median(value) < limitMs)});
 }
 
-template<typename T>
-std::vector<double> collect(const std::vector<T> &sessions, double T::*field)
+template <typename T> std::vector<double> collect(const std::vector<T> &sessions, double T::*field)
 {
     std::vector<double> out;
     for (const T &s : sessions)
@@ -374,14 +377,16 @@ int wineStartUp(const Options &o)
         program.push_back(run.reference(wine, {exe}));
     }
     QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
-    std::printf("Veltrane under Wine on X (Xvfb + openbox), %s; %d rounds, settled = %d ms unchanged\n",
-                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.quietMs);
+    std::printf(
+        "Veltrane under Wine on X (Xvfb + openbox), %s; %d rounds, settled = %d ms unchanged\n",
+        qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.quietMs);
     g_lines.clear();
-    pairLine(QStringLiteral("Wine: start-up to settled main window, shipped db"), program, reference, 1.3,
-             QStringLiteral("<= 1.3x one-label window"));
-    Bench::printTable({QStringLiteral("figure (Wine on X11, settled screen)"), QStringLiteral("median (range)"),
-                       QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
-                       QStringLiteral("target"), QStringLiteral("verdict")},
+    pairLine(QStringLiteral("Wine: start-up to settled main window, shipped db"), program,
+             reference, 1.3, QStringLiteral("<= 1.3x one-label window"));
+    Bench::printTable({QStringLiteral("figure (Wine on X11, settled screen)"),
+                       QStringLiteral("median (range)"), QStringLiteral("paired with (range)"),
+                       QStringLiteral("ratio (range)"), QStringLiteral("target"),
+                       QStringLiteral("verdict")},
                       g_lines);
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;
@@ -495,19 +500,20 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::printf("Veltrane on X (Xvfb + openbox), %s; %d rounds, %d later clicks a process, settled = %d ms "
-                "unchanged\n",
-                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.warm, o.quietMs);
+    std::printf(
+        "Veltrane on X (Xvfb + openbox), %s; %d rounds, %d later clicks a process, settled = %d ms "
+        "unchanged\n",
+        qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.warm, o.quietMs);
     using S = Runner::Session;
     for (const Build &b : builds) {
         g_lines.clear();
         const QString startTarget = QStringLiteral("<= 1.3x one-label window");
-        pairLine(QStringLiteral("start-up to settled main window, shipped db"), collect(b.catShipped, &S::startUp),
-                 b.labelShipped, 1.3, startTarget);
+        pairLine(QStringLiteral("start-up to settled main window, shipped db"),
+                 collect(b.catShipped, &S::startUp), b.labelShipped, 1.3, startTarget);
         pairLine(QStringLiteral("start-up to settled main window, 100,000 records"),
                  collect(b.browseLarge, &S::startUp), b.labelLarge, 1.3, startTarget);
-        pairLine(QStringLiteral("  (reference: one-label window vs empty window)"), labelForEmpty, emptyTimes, 0,
-                 QString());
+        pairLine(QStringLiteral("  (reference: one-label window vs empty window)"), labelForEmpty,
+                 emptyTimes, 0, QString());
         // The first click against the same click later in the same process,
         // the results window closed before it so that both load it: what is
         // left is what only the first time pays.
@@ -519,8 +525,10 @@ int main(int argc, char *argv[])
         pairLine(QStringLiteral("first category click after start-up, 100,000 records"),
                  collect(b.catLarge, &S::first), reloadMedians(b.catLarge), 1.3, firstTarget);
         pairLine(QStringLiteral("first browse all after start-up, shipped db"),
-                 collect(b.browseShipped, &S::first), warmMedians(b.browseShipped), 1.3, firstTarget);
-        pairLine(QStringLiteral("  (first category click vs warm with the results window open), shipped db"),
+                 collect(b.browseShipped, &S::first), warmMedians(b.browseShipped), 1.3,
+                 firstTarget);
+        pairLine(QStringLiteral(
+                     "  (first category click vs warm with the results window open), shipped db"),
                  collect(b.catShipped, &S::first), warmMedians(b.catShipped), 0, QString());
         absoluteLine(QStringLiteral("warm category click, shipped db (vs WM activation)"),
                      warmMedians(b.catShipped), activationMedians(b.catShipped), 1000.0 / 60,
@@ -528,9 +536,10 @@ int main(int argc, char *argv[])
         pairLine(QStringLiteral("warm category click, 100,000 records (vs WM activation)"),
                  warmMedians(b.catLarge), activationMedians(b.catLarge), 0, QString());
         std::printf("\n%s\n\n", qPrintable(b.program));
-        Bench::printTable({QStringLiteral("figure (X11, settled screen)"), QStringLiteral("median (range)"),
-                           QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
-                           QStringLiteral("target"), QStringLiteral("verdict")},
+        Bench::printTable({QStringLiteral("figure (X11, settled screen)"),
+                           QStringLiteral("median (range)"), QStringLiteral("paired with (range)"),
+                           QStringLiteral("ratio (range)"), QStringLiteral("target"),
+                           QStringLiteral("verdict")},
                           g_lines);
     }
     std::printf("\n%d target(s) missed\n", g_missed);

@@ -4,6 +4,7 @@
 
 #include "ui/common/Application.h"
 #include "ui/common/Forms.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Application::setUp();
+    frmMain::setAsMainWindow();
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     FirstPaintReporter reporter;
     main->installEventFilter(&reporter);
     main->showForm();

@@ -1,7 +1,7 @@
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
 #include "support/Fixture.h"
 #include "ui/about/Splash.h"
+#include "ui/common/Forms.h"
+#include "ui/common/Twips.h"
 
 #include <QApplication>
 #include <QDesktopServices>

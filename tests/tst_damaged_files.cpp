@@ -4,6 +4,7 @@
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/frmMain.h"
@@ -195,23 +196,21 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas_data()
     QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first;
     QTest::newRow("no table Main")
         << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none;
-    QTest::newRow("no table CommandType") << Damage::NoTableCommandType << category
-                                          << QStringLiteral("缺少表“CommandType”") << none;
-    QTest::newRow("no column CMD_TYPE") << Damage::NoColumnCategory << filter
-                                        << QStringLiteral("缺少字段“CMD_TYPE”") << none;
+    QTest::newRow("no table CommandType")
+        << Damage::NoTableCommandType << category << QStringLiteral("缺少表“CommandType”") << none;
+    QTest::newRow("no column CMD_TYPE")
+        << Damage::NoColumnCategory << filter << QStringLiteral("缺少字段“CMD_TYPE”") << none;
     QTest::newRow("no column NAME")
         << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none;
-    QTest::newRow("empty CommandType")
-        << Damage::EmptyCommandType << category << none << none;
+    QTest::newRow("empty CommandType") << Damage::EmptyCommandType << category << none << none;
     QTest::newRow("held by another program")
         << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none;
     QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first;
     QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first;
     QTest::newRow("invalid UTF-8")
         << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O");
-    QTest::newRow("NUL in a field")
-        << Damage::NulInField << filter << none
-        << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
+    QTest::newRow("NUL in a field") << Damage::NulInField << filter << none
+                                    << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
 }
 
 void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
@@ -326,10 +325,10 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
         QVERIFY(QTest::qWaitForWindowActive(seek));
         if (!firstFormat.isEmpty()) {
             QCOMPARE(seek->Data1()->recordCount(), shown);
-            QCOMPARE(BoundRecordView::boxText(seek->txtOperator(0)), firstFormat);
+            QCOMPARE(TextBox::text(seek->txtOperator(0)), firstFormat);
         }
         if (damage == Damage::HugeField)
-            QCOMPARE(BoundRecordView::boxText(seek->txtOperator(7)).size(), kHugeLength);
+            QCOMPARE(TextBox::text(seek->txtOperator(7)).size(), kHugeLength);
         break;
     }
     case Action::EnterCategoryField: {

@@ -83,16 +83,17 @@ void TestDatabaseBuild::recordBlocksBecomeRows()
     QCOMPARE(scalar(out, "SELECT count(*) FROM Main"), QStringLiteral("2"));
     QCOMPARE(scalar(out, "SELECT USE_DIRECTION FROM Main WHERE FORMAT='NOP'"),
              QStringLiteral("机器码：00H\n例：NOP"));
-    QCOMPARE(scalar(out, "SELECT typeof(BYTE_NUMBER) || typeof(FUNCTION) FROM Main WHERE FORMAT='ORG'"),
-             QStringLiteral("nullnull"));
-    QCOMPARE(scalar(out, "SELECT Name FROM CommandType WHERE Code='kz'"), QStringLiteral("控制转移类指令"));
+    QCOMPARE(
+        scalar(out, "SELECT typeof(BYTE_NUMBER) || typeof(FUNCTION) FROM Main WHERE FORMAT='ORG'"),
+        QStringLiteral("nullnull"));
+    QCOMPARE(scalar(out, "SELECT Name FROM CommandType WHERE Code='kz'"),
+             QStringLiteral("控制转移类指令"));
 }
 
 void TestDatabaseBuild::brokenSourcesLeaveNoHalfBuiltFile()
 {
     const QList<QByteArray> broken = {"FORMAT: NOP\nBYTE_NUMBER: one\n",
-                                      "FORMAT: NOP\nFORMAT: RET\n",
-                                      "  continuation first\n",
+                                      "FORMAT: NOP\nFORMAT: RET\n", "  continuation first\n",
                                       "OPCODE: 00H\n"};
     for (const QByteArray &text : broken) {
         QTemporaryDir dir;

@@ -63,9 +63,9 @@ void writeSources(const QString &dir, const QList<Rec> &records, const Codes &co
 {
     QByteArray main;
     for (const Rec &r : records)
-        main += "FORMAT: " + r.format.toUtf8() + "\nCMD_TYPE: 控制转移类指令\nNAME: " +
-                r.name.toUtf8() + "\nBYTE_NUMBER: 2\nMACHINE_CYCLE: 2\nUSE_DIRECTION: " +
-                r.usage.toUtf8() + "\n\n";
+        main += "FORMAT: " + r.format.toUtf8() +
+                "\nCMD_TYPE: 控制转移类指令\nNAME: " + r.name.toUtf8() +
+                "\nBYTE_NUMBER: 2\nMACHINE_CYCLE: 2\nUSE_DIRECTION: " + r.usage.toUtf8() + "\n\n";
     writeFile(dir + "/main/a.txt", main);
     QByteArray types;
     for (const auto &[code, name] : codes)
@@ -102,7 +102,8 @@ struct Db
     }
     void exec(const QString &sql)
     {
-        if (sqlite3_exec(conn.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(conn.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
             qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(conn.get()));
     }
     QStringList rows(const char *sql)
@@ -155,14 +156,15 @@ struct ThreeVersions
                       {"AJMP addr11", "绝对转移", "不变"},
                       {"LJMP addr16", "长转移", "不变"}},
                      codesV1);
-        writeSources(v3,
-                     {{"NOP", "空操作", "新说明"},
-                      {"RET", "子程序返回", "不变"},
-                      {"RETI", "中断返回", "新说明"},
-                      {"SJMP rel", "短转移", "新说明"},
-                      {"LJMP addr16", "长转移", "不变"},
-                      {"ACALL addr11", "绝对调用", "新增"}},
-                     {{"KZ", "控制转移类指令"}, {"SC", "数据传送类指令（新）"}, {"WC", "伪操作类指令"}});
+        writeSources(
+            v3,
+            {{"NOP", "空操作", "新说明"},
+             {"RET", "子程序返回", "不变"},
+             {"RETI", "中断返回", "新说明"},
+             {"SJMP rel", "短转移", "新说明"},
+             {"LJMP addr16", "长转移", "不变"},
+             {"ACALL addr11", "绝对调用", "新增"}},
+            {{"KZ", "控制转移类指令"}, {"SC", "数据传送类指令（新）"}, {"WC", "伪操作类指令"}});
         recordVersions({v1, v2, v3});
         // The database as the first version's build made it, before version 2
         // was known to anyone.
@@ -192,7 +194,8 @@ struct ThreeVersions
         InstructionData::Set current;
         DataHistory history;
         QString error;
-        if (!InstructionData::read(v3, &current, &error) || !history.read(v3 + "/history.txt", &error))
+        if (!InstructionData::read(v3, &current, &error) ||
+            !history.read(v3 + "/history.txt", &error))
             qFatal("%s", qPrintable(error));
         return DataUpdate::update(db, current, history, step);
     }
@@ -229,7 +232,7 @@ void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
         // SJMP rel: deleted by the user, stays deleted although the data changed it
         // AJMP addr11: no longer shipped and never touched: goes
         "LJMP addr16|控制转移类指令|长转移|<null>|<null>|2|2|我的说明", // edited: stays
-        "MYOP|<null>|自己的指令|<null>|<null>|<null>|<null>|<null>",   // the user's own record
+        "MYOP|<null>|自己的指令|<null>|<null>|<null>|<null>|<null>",    // the user's own record
         "ACALL addr11|控制转移类指令|绝对调用|<null>|<null>|2|2|新增",  // new in the data
     };
     QCOMPARE(d.rows("SELECT FORMAT, CMD_TYPE, NAME, FUNCTION, OPERATOR_CONTENT, BYTE_NUMBER, "
@@ -309,7 +312,8 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
 {
     Fixture fx;
     QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error), qPrintable(error));
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
+             qPrintable(error));
     // A database of version 3, which had no SET; the user changed one record.
     {
         Db d(fx.path());

@@ -1,17 +1,18 @@
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/Statement.h"
 #include "support/Fixture.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/CategoryList.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/frmMain.h"
 
-#include <QFontInfo>
 #include <QApplication>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ QWidget *box(int i)
 }
 QString text(int i)
 {
-    return BoundRecordView::boxText(box(i));
+    return TextBox::text(box(i));
 }
 QPushButton *button(int i)
 {
@@ -55,16 +56,12 @@ QLineEdit *category()
 
 QString selectedText(QWidget *w)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->selectedText();
-    return static_cast<QPlainTextEdit *>(w)->textCursor().selectedText();
+    return TextBox::selectedText(w);
 }
 
 bool isReadOnly(QWidget *w)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->isReadOnly();
-    return static_cast<QPlainTextEdit *>(w)->isReadOnly();
+    return TextBox::isReadOnly(w);
 }
 
 // Text as a Chinese input method hands it to the box.
@@ -308,7 +305,8 @@ void TestEditing::controlsStandAsDesigned()
     }
     for (int i = 0; i < 8; ++i) {
         // Drawn in the face that stands for 宋体 here.
-        QCOMPARE(QFontInfo(box(i)->font()).family(), QFontInfo(QFont(QStringLiteral("宋体"))).family());
+        QCOMPARE(QFontInfo(box(i)->font()).family(),
+                 QFontInfo(QFont(QStringLiteral("宋体"))).family());
         QCOMPARE(box(i)->font().pointSizeF(), 10.5);
         QCOMPARE(box(i)->palette().color(QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(qobject_cast<QPlainTextEdit *>(box(i)) != nullptr, i == 3 || i == 7);
@@ -424,7 +422,8 @@ void TestEditing::longTextsAreShownAndWrittenBackWhole()
 {
     Fixture fx;
     fx.create(Fixture::sampleRows());
-    fx.exec("UPDATE Main SET FORMAT = 'MOV ' || replace(hex(zeroblob(20000)), '0', 'A') WHERE ID=1");
+    fx.exec(
+        "UPDATE Main SET FORMAT = 'MOV ' || replace(hex(zeroblob(20000)), '0', 'A') WHERE ID=1");
     // A megabyte without a break in the multi-line usage box, as a paste leaves it.
     fx.exec("UPDATE Main SET USE_DIRECTION = replace(hex(zeroblob(524288)), '0', 'x') WHERE ID=1");
     OPEN_ADD_WINDOW();
@@ -434,7 +433,8 @@ void TestEditing::longTextsAreShownAndWrittenBackWhole()
     QTest::keyClicks(box(0), QStringLiteral("Z"));
     QTest::mouseClick(navButton("next"), Qt::LeftButton);
     QCOMPARE(storedValue("SELECT length(FORMAT) FROM Main WHERE ID=1"), QStringLiteral("40005"));
-    QCOMPARE(storedValue("SELECT length(USE_DIRECTION) FROM Main WHERE ID=1"), QStringLiteral("1048576"));
+    QCOMPARE(storedValue("SELECT length(USE_DIRECTION) FROM Main WHERE ID=1"),
+             QStringLiteral("1048576"));
     QTest::mouseClick(navButton("previous"), Qt::LeftButton);
     QCOMPARE(text(7).size(), 1048576);
     QVERIFY(fx.messages.isEmpty());
@@ -678,7 +678,8 @@ void TestEditing::listStandsBesideTheWindowWithEveryCode()
     QCOMPARE(list->palette().color(QPalette::Window), QColor(0, 0, 0));
     QCOMPARE(listBox()->geometry(), Twips::rect(0, 0, 2625, 2580));
     QCOMPARE(listBox()->palette().color(QPalette::Base), QColor(149, 183, 200));
-    QCOMPARE(QFontInfo(listBox()->font()).family(), QFontInfo(QFont(QStringLiteral("宋体"))).family());
+    QCOMPARE(QFontInfo(listBox()->font()).family(),
+             QFontInfo(QFont(QStringLiteral("宋体"))).family());
     QCOMPARE(listBox()->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(listBox()->isEnabled());
     QCOMPARE(listLines(), (QStringList{"SC | " + kTransfer, "SY | " + kArith, "LJ | " + kLogic,
@@ -864,7 +865,8 @@ void TestEditing::listForTheResultsWindowStandsWhereTheAddWindowWillAppear()
     QVERIFY(QTest::qWaitForWindowActive(add()));
     QCOMPARE(add()->pos(), addAt);
     QCOMPARE(category()->text(), kTransfer);
-    QCOMPARE(add()->Data1()->caption(), QStringLiteral("共 %1条记录").arg(Fixture::sampleRows().size()));
+    QCOMPARE(add()->Data1()->caption(),
+             QStringLiteral("共 %1条记录").arg(Fixture::sampleRows().size()));
     QVERIFY(probe("write", fx.path()) != 0);
     QTRY_VERIFY(!Forms::isLoaded<frmDispType>());
     QVERIFY(!blnTypeListOpen);

@@ -1,9 +1,11 @@
+#include "support/Fixture.h"
+#include "support/Lookup.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/DataGrid.h"
 #include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
-#include "support/Fixture.h"
-#include "ui/common/DataGrid.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/RunQuery.h"
@@ -26,7 +28,7 @@ namespace {
 
 QString box(frmSeek *seek, int i)
 {
-    return BoundRecordView::boxText(seek->txtOperator(i));
+    return TextBox::text(seek->txtOperator(i));
 }
 
 bool unlocked(frmSeek *seek, int i)
@@ -34,16 +36,10 @@ bool unlocked(frmSeek *seek, int i)
     return !seek->Data1()->isLocked(seek->txtOperator(i));
 }
 
-QString countCaption(int n)
-{
-    return frmSeek::countCaption(n);
-}
-
 // Runs a query into the results window as the main window does, and waits for its activation.
 frmSeek *query(const QString &sql)
 {
-    strSQL = sql;
-    RunQuery();
+    RunQuery(sql);
     frmSeek *seek = Forms::frmSeek();
     if (!QTest::qWaitForWindowActive(seek))
         qWarning("results window not active");
@@ -70,7 +66,9 @@ void focusBox(frmSeek *seek, int i)
 // define them: 4.5:1 is the least for text to read easily.
 double luminance(QColor c)
 {
-    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -194,7 +192,8 @@ void TestEditMode::disabledListStaysLegible()
     QListWidget *lines = Forms::frmDispType()->List1();
     QVERIFY(!lines->isEnabled());
     const QPalette p = lines->palette();
-    const double drawn = contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base));
+    const double drawn = contrast(p.color(QPalette::Disabled, QPalette::Text),
+                                  p.color(QPalette::Disabled, QPalette::Base));
     QVERIFY2(drawn >= 4.5, qPrintable(QString::number(drawn)));
 
     // What the screen shows: the darkest point of the lines against the ground.
@@ -207,8 +206,9 @@ void TestEditMode::disabledListStaysLegible()
         for (int x = firstLine.left(); x <= firstLine.right(); ++x)
             if (luminance(shot.pixelColor(x, y)) < luminance(darkest))
                 darkest = shot.pixelColor(x, y);
-    QVERIFY2(contrast(darkest, ground) >= 4.5,
-             qPrintable(QStringLiteral("%1 on %2: %3").arg(darkest.name(), ground.name()).arg(contrast(darkest, ground))));
+    QVERIFY2(contrast(darkest, ground) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                              .arg(darkest.name(), ground.name())
+                                                              .arg(contrast(darkest, ground))));
 
     // Still disabled: a click on a line selects nothing and changes nothing.
     const QString category = box(seek, 1);
@@ -294,8 +294,7 @@ void TestEditMode::editsAreWrittenOnRowChangeAndOnClose()
     name->setFocus();
     name->setText(QStringLiteral("十六位数送DPTR"));
     DataGrid *grid = seek->DBGrid1();
-    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    clickCell(grid, 1);
     QCOMPARE(box(seek, 0), QStringLiteral("MOVX A,@DPTR"));
     QVERIFY(unlocked(seek, 0));
     QCOMPARE(fx.count("NAME='十六位数送DPTR'"), 1);
@@ -327,8 +326,7 @@ void TestEditMode::refusedNumberKeepsTheWindowOpen()
     QCOMPARE(name->text(), QStringLiteral("改过的名称"));
     // Another row is refused the same way, and the grid stays on the record.
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(fx.messages.size(), 2);
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(box(seek, 0), QStringLiteral("MOV A,#data"));
@@ -360,7 +358,6 @@ void TestEditMode::noRecordMeansNoTyping()
     QVERIFY(!Forms::isLoaded<frmSeek>());
     QVERIFY(fx.messages.isEmpty());
 }
-
 
 // A context menu takes the focus for a moment; copying or pasting through it
 // works on the selection the user made, so the focus rules must not run.
@@ -400,8 +397,7 @@ void TestEditMode::returnFromAMessageIsNoActivation()
     auto *bytes = static_cast<QLineEdit *>(seek->txtOperator(5));
     bytes->setText(QStringLiteral("abc"));
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QCoreApplication::processEvents();
@@ -462,8 +458,7 @@ void TestEditMode::gridShowsAWrittenBackEdit()
     doubleClick(seek, background(seek));
     static_cast<QLineEdit *>(seek->txtOperator(2))->setText(QStringLiteral("新的名称"));
     DataGrid *grid = seek->DBGrid1();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, 0)).center());
+    clickCell(grid, 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("新的名称"));
     QCOMPARE(fx.count("NAME='新的名称'"), 1);

@@ -541,10 +541,12 @@ private slots:
                      {at - before - 1, false},
                      {at + after + 1, false}};
         for (const auto &attempt : tries) {
-            const As31::Outcome outcome = As31::assemble(
-                as31, m_tmp.filePath("sjmp.asm"),
-                QStringLiteral("\t.org 0x%1\n\tsjmp 0x%2\n").arg(at, 0, 16).arg(attempt.target, 0, 16),
-                "byte", m_tmp.filePath("sjmp.byte"), 30000);
+            const As31::Outcome outcome =
+                As31::assemble(as31, m_tmp.filePath("sjmp.asm"),
+                               QStringLiteral("\t.org 0x%1\n\tsjmp 0x%2\n")
+                                   .arg(at, 0, 16)
+                                   .arg(attempt.target, 0, 16),
+                               "byte", m_tmp.filePath("sjmp.byte"), 30000);
             QVERIFY2(outcome.error.isEmpty() || outcome.refused, qPrintable(outcome.error));
             const bool assembled = outcome.error.isEmpty();
             QVERIFY2(assembled == attempt.reachable,

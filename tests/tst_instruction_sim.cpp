@@ -479,7 +479,8 @@ private:
             }
         }
         const QString hexPath = m_tmp.filePath("sim.hex");
-        const As31::Outcome outcome = As31::assemble(as31, m_tmp.filePath("sim.asm"), source, "hex", hexPath, 60000);
+        const As31::Outcome outcome =
+            As31::assemble(as31, m_tmp.filePath("sim.asm"), source, "hex", hexPath, 60000);
         if (!outcome.error.isEmpty()) {
             QString message = outcome.error;
             for (int line : outcome.badLines)

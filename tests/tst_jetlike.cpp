@@ -31,53 +31,92 @@ void TestJetLike::matches_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("star contains") << "*MOV*" << "MOVX A,@DPTR" << true;
-    QTest::newRow("star empty run") << "*MOV*" << "MOV" << true;
-    QTest::newRow("whole value") << "MOV" << "MOVX" << false;
-    QTest::newRow("letter case") << "*mov a*" << "MOV A,Rn" << true;
-    QTest::newRow("chinese") << "*累加器*" << "寄存器内容送累加器" << true;
-    QTest::newRow("question one char") << "MOV?A,Rn" << "MOV A,Rn" << true;
-    QTest::newRow("question needs a char") << "MOV?" << "MOV" << false;
-    QTest::newRow("question chinese") << "*加?法*" << "不带进位加法" << false;
-    QTest::newRow("question chinese 2") << "*进?加法*" << "不带进位加法" << true;
-    QTest::newRow("hash digit") << "*#*" << "MOV A,R7" << true;
-    QTest::newRow("hash not the sign") << "*#*" << "MOV A,#data" << false;
-    QTest::newRow("bracketed hash") << "*[#]*" << "MOV A,#data" << true;
-    QTest::newRow("list") << "*R[0-7]" << "MOV A,R5" << true;
-    QTest::newRow("list miss") << "*@R[23]" << "MOV A,@R1" << false;
-    QTest::newRow("range case") << "[a-c]*" << "CJNE" << true;
-    QTest::newRow("negated list") << "MOV[!X]*" << "MOV A,Rn" << true;
-    QTest::newRow("negated list miss") << "MOV[!X]*" << "MOVX A,@DPTR" << false;
-    QTest::newRow("bracketed star") << "*[*]*" << "a*b" << true;
-    QTest::newRow("bracketed star miss") << "*[*]*" << "ab" << false;
-    QTest::newRow("empty brackets") << "A[]B" << "AB" << true;
-    QTest::newRow("blanks kept") << "* MOV *" << "MOV A,Rn" << false;
-    QTest::newRow("blanks kept hit") << "* A,*" << "MOV A,Rn" << true;
-    QTest::newRow("backtracking") << "*A*B*C" << "xAyBzAqBwC" << true;
-    QTest::newRow("backtracking miss") << "*A*B*C" << "xAyBzAqCwB" << false;
-    QTest::newRow("apostrophe literal") << "*'*" << "DB 'A'" << true;
-    QTest::newRow("exclamation outside") << "!*" << "!x" << true;
-    QTest::newRow("dash at list end") << "[a-]" << "-" << true;
-    QTest::newRow("ends may not overlap") << "a*a" << "a" << false;
-    QTest::newRow("ends meet") << "a*a" << "aa" << true;
-    QTest::newRow("middle leaves room for the end") << "*ab*b" << "ab" << false;
-    QTest::newRow("middle then end") << "*ab*b" << "abb" << true;
-    QTest::newRow("restart inside a partial match") << "*aab*" << "aaab" << true;
-    QTest::newRow("restart inside a partial class match") << "*a?b*" << "aaab" << true;
-    QTest::newRow("class run after a false start") << "*#x#*" << "1x1" << true;
-    QTest::newRow("class run miss") << "*#x#*" << "1xx1" << false;
-    QTest::newRow("same list twice") << "*[ab]c[ba]*" << "xxbca" << true;
-    QTest::newRow("chinese list") << "*[丁-丙]乙*" << "丙乙" << true;
-    QTest::newRow("chinese negated list") << "*[!甲]乙*" << "甲乙" << false;
-    QTest::newRow("long class run") << "*" + QString(70, '?') + "X" << QString(69, 'y') + "x" << false;
-    QTest::newRow("long class run hit") << "*" + QString(70, '?') + "X*" << QString(71, 'y') + "xz"
-                                        << true;
+    QTest::newRow("star contains") << "*MOV*"
+                                   << "MOVX A,@DPTR" << true;
+    QTest::newRow("star empty run") << "*MOV*"
+                                    << "MOV" << true;
+    QTest::newRow("whole value") << "MOV"
+                                 << "MOVX" << false;
+    QTest::newRow("letter case") << "*mov a*"
+                                 << "MOV A,Rn" << true;
+    QTest::newRow("chinese") << "*累加器*"
+                             << "寄存器内容送累加器" << true;
+    QTest::newRow("question one char") << "MOV?A,Rn"
+                                       << "MOV A,Rn" << true;
+    QTest::newRow("question needs a char") << "MOV?"
+                                           << "MOV" << false;
+    QTest::newRow("question chinese") << "*加?法*"
+                                      << "不带进位加法" << false;
+    QTest::newRow("question chinese 2") << "*进?加法*"
+                                        << "不带进位加法" << true;
+    QTest::newRow("hash digit") << "*#*"
+                                << "MOV A,R7" << true;
+    QTest::newRow("hash not the sign") << "*#*"
+                                       << "MOV A,#data" << false;
+    QTest::newRow("bracketed hash") << "*[#]*"
+                                    << "MOV A,#data" << true;
+    QTest::newRow("list") << "*R[0-7]"
+                          << "MOV A,R5" << true;
+    QTest::newRow("list miss") << "*@R[23]"
+                               << "MOV A,@R1" << false;
+    QTest::newRow("range case") << "[a-c]*"
+                                << "CJNE" << true;
+    QTest::newRow("negated list") << "MOV[!X]*"
+                                  << "MOV A,Rn" << true;
+    QTest::newRow("negated list miss") << "MOV[!X]*"
+                                       << "MOVX A,@DPTR" << false;
+    QTest::newRow("bracketed star") << "*[*]*"
+                                    << "a*b" << true;
+    QTest::newRow("bracketed star miss") << "*[*]*"
+                                         << "ab" << false;
+    QTest::newRow("empty brackets") << "A[]B"
+                                    << "AB" << true;
+    QTest::newRow("blanks kept") << "* MOV *"
+                                 << "MOV A,Rn" << false;
+    QTest::newRow("blanks kept hit") << "* A,*"
+                                     << "MOV A,Rn" << true;
+    QTest::newRow("backtracking") << "*A*B*C"
+                                  << "xAyBzAqBwC" << true;
+    QTest::newRow("backtracking miss") << "*A*B*C"
+                                       << "xAyBzAqCwB" << false;
+    QTest::newRow("apostrophe literal") << "*'*"
+                                        << "DB 'A'" << true;
+    QTest::newRow("exclamation outside") << "!*"
+                                         << "!x" << true;
+    QTest::newRow("dash at list end") << "[a-]"
+                                      << "-" << true;
+    QTest::newRow("ends may not overlap") << "a*a"
+                                          << "a" << false;
+    QTest::newRow("ends meet") << "a*a"
+                               << "aa" << true;
+    QTest::newRow("middle leaves room for the end") << "*ab*b"
+                                                    << "ab" << false;
+    QTest::newRow("middle then end") << "*ab*b"
+                                     << "abb" << true;
+    QTest::newRow("restart inside a partial match") << "*aab*"
+                                                    << "aaab" << true;
+    QTest::newRow("restart inside a partial class match") << "*a?b*"
+                                                          << "aaab" << true;
+    QTest::newRow("class run after a false start") << "*#x#*"
+                                                   << "1x1" << true;
+    QTest::newRow("class run miss") << "*#x#*"
+                                    << "1xx1" << false;
+    QTest::newRow("same list twice") << "*[ab]c[ba]*"
+                                     << "xxbca" << true;
+    QTest::newRow("chinese list") << "*[丁-丙]乙*"
+                                  << "丙乙" << true;
+    QTest::newRow("chinese negated list") << "*[!甲]乙*"
+                                          << "甲乙" << false;
+    QTest::newRow("long class run")
+        << "*" + QString(70, '?') + "X" << QString(69, 'y') + "x" << false;
+    QTest::newRow("long class run hit")
+        << "*" + QString(70, '?') + "X*" << QString(71, 'y') + "xz" << true;
     QTest::newRow("long run with many lists")
         << "*" + QString("[ab]").repeated(65) + "c" << QString("ab").repeated(40) + "c" << true;
     QTest::newRow("long run with many lists miss")
         << "*" + QString("[ab]").repeated(65) + "c" << QString("ab").repeated(32) + "c" << false;
-    QTest::newRow("long run with many letters") << "*" + QString(70, QChar(0x4E2D)) + "?*"
-                                                << QString(71, QChar(0x4E2D)) << true;
+    QTest::newRow("long run with many letters")
+        << "*" + QString(70, QChar(0x4E2D)) + "?*" << QString(71, QChar(0x4E2D)) << true;
 }
 
 void TestJetLike::matches()
@@ -111,10 +150,14 @@ void TestJetLike::reversedRangeQuotedAsTyped_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("lower case") << "*[z-a]*" << "[z-a]";
-    QTest::newRow("reversed only when folded") << "[Z-a]" << "[Z-a]";
-    QTest::newRow("upper end") << "x[b-A]" << "[b-A]";
-    QTest::newRow("chinese") << "[甲-乙]" << "[甲-乙]";
+    QTest::newRow("lower case") << "*[z-a]*"
+                                << "[z-a]";
+    QTest::newRow("reversed only when folded") << "[Z-a]"
+                                               << "[Z-a]";
+    QTest::newRow("upper end") << "x[b-A]"
+                               << "[b-A]";
+    QTest::newRow("chinese") << "[甲-乙]"
+                             << "[甲-乙]";
 }
 
 void TestJetLike::reversedRangeQuotedAsTyped()
@@ -143,8 +186,8 @@ void TestJetLike::workStaysNearTheValueLength_data()
     QTest::newRow("literal run hit") << "*" + QString(2000, 'a') + "b*" << a + "b" << true << true;
     QTest::newRow("no star") << QString(2000, 'a') << a << false << false;
     QTest::newRow("many stars") << QString("*a").repeated(1000) + "*b" << a << false << false;
-    QTest::newRow("many stars hit") << QString("*a").repeated(1000) + "*b" << a + "b" << true
-                                    << false;
+    QTest::newRow("many stars hit")
+        << QString("*a").repeated(1000) + "*b" << a + "b" << true << false;
     QTest::newRow("one any") << "*" + QString(1000, 'a') + "?" + QString(1000, 'a') + "b*" << a
                              << false << true;
     QTest::newRow("many lists") << "*" + QString("[!b]").repeated(1000) + "b*" << a << false
@@ -187,7 +230,8 @@ void TestJetLike::foldReadsBytesAsQtDoes_data()
     QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFMOV");
     QTest::newRow("byte order mark inside") << QByteArray("MOV\xEF\xBB\xBF");
     QTest::newRow("embedded nul") << QByteArray("a\0b", 3);
-    QTest::newRow("lone continuation") << QByteArray("a\x80\x80" "b");
+    QTest::newRow("lone continuation") << QByteArray("a\x80\x80"
+                                                     "b");
     QTest::newRow("cut short") << QByteArray("\xE4\xB8");
     QTest::newRow("cut short before ascii") << QByteArray("\xE4\xB8x");
     QTest::newRow("overlong") << QByteArray("\xC0\x80\xE0\x80\x80");

@@ -85,7 +85,8 @@ std::optional<Records> readRecords(const QString &path, QString *why)
         bool ok = nulls == 0 && text.startsWith('t') && unitEnd > 1;
         const qint64 serial = ok ? text.mid(1, unitEnd - 1).toLongLong(&ok) : 0;
         const QByteArray unit = text.left(unitEnd + 1);
-        ok = ok && text.size() % unit.size() == 0 && text == unit.repeated(text.size() / unit.size());
+        ok = ok && text.size() % unit.size() == 0 &&
+             text == unit.repeated(text.size() / unit.size());
         for (int c = 2; ok && c <= 6; ++c)
             ok = bytesOf(c) == text;
         ok = ok && st.columnInt(7) == serial % 3 + 1 && st.columnInt(8) == serial % 4 + 1;
@@ -172,7 +173,8 @@ void TestKillWrite::killedWriterLeavesEveryRecordWhole()
             const bool mayBeGone = pending && pending->kind == Op::Delete && pending->row == row;
             const bool mayBeNewer = pending && pending->kind == Op::Update && pending->row == row;
             if (!found->contains(row)) {
-                QVERIFY2(mayBeGone, qPrintable(where + QStringLiteral("record %1 was lost").arg(row)));
+                QVERIFY2(mayBeGone,
+                         qPrintable(where + QStringLiteral("record %1 was lost").arg(row)));
                 continue;
             }
             const qint64 serial = found->value(row);
@@ -187,8 +189,9 @@ void TestKillWrite::killedWriterLeavesEveryRecordWhole()
             if (expected.contains(it.key()))
                 continue;
             ++unknown;
-            QVERIFY2(pending && pending->kind == Op::Insert && it.value() == 0 && unknown == 1,
-                     qPrintable(where + QStringLiteral("record %1 was never written").arg(it.key())));
+            QVERIFY2(
+                pending && pending->kind == Op::Insert && it.value() == 0 && unknown == 1,
+                qPrintable(where + QStringLiteral("record %1 was never written").arg(it.key())));
         }
         known = *found;
     }

@@ -1,11 +1,13 @@
-#include "ui/common/ActivationTracker.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "support/Fixture.h"
+#include "support/Lookup.h"
+#include "ui/common/ActivationTracker.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
+#include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -28,20 +30,9 @@
 
 namespace {
 
-frmSeek *seekIfLoaded()
-{
-    return Forms::isLoaded<frmSeek>() ? Forms::frmSeek() : nullptr;
-}
-
-QString countCaption(int n)
-{
-    return QStringLiteral("查询结果(ESC键可直接返回)  查到满足条件的指令共 ") + QString::number(n) +
-           QStringLiteral(" 条");
-}
-
 QString box(frmSeek *seek, int i)
 {
-    return BoundRecordView::boxText(seek->txtOperator(i));
+    return TextBox::text(seek->txtOperator(i));
 }
 
 bool highlighted(QRadioButton *o)
@@ -157,12 +148,13 @@ void TestLookup::filterButtonsRunTheirQuery_data()
             << QStringLiteral("optCycle(%1)").arg(i)
             << QStringLiteral("SELECT * FROM Main WHERE MACHINE_CYCLE=%1").arg(i + 1)
             << QStringLiteral("MACHINE_CYCLE=%1").arg(i + 1);
-    const char *types[6] = {"数据传送类指令", "算术运算类指令", "逻辑运算及移位类指令",
+    const char *types[6] = {"数据传送类指令", "算术运算类指令",     "逻辑运算及移位类指令",
                             "控制转移类指令", "布尔变量操作类指令", "伪操作类指令"};
     for (int i = 0; i < 6; ++i)
         QTest::addRow("optCmdType(%d)", i)
             << QStringLiteral("optCmdType(%1)").arg(i)
-            << QStringLiteral("SELECT * FROM Main WHERE CMD_TYPE='%1'").arg(QString::fromUtf8(types[i]))
+            << QStringLiteral("SELECT * FROM Main WHERE CMD_TYPE='%1'")
+                   .arg(QString::fromUtf8(types[i]))
             << QStringLiteral("CMD_TYPE='%1'").arg(QString::fromUtf8(types[i]));
 }
 
@@ -200,28 +192,37 @@ void TestLookup::searchesKeepBlanksAndReadPatterns_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("keyword") << 0 << "dptr" << "SELECT * FROM Main WHERE Format Like '*dptr*'"
+    QTest::newRow("keyword") << 0 << "dptr"
+                             << "SELECT * FROM Main WHERE Format Like '*dptr*'"
                              << QStringList{"MOV DPTR,#data16", "MOVX A,@DPTR"};
-    QTest::newRow("keyword blanks kept") << 0 << " A,R" << "SELECT * FROM Main WHERE Format Like '* A,R*'"
+    QTest::newRow("keyword blanks kept") << 0 << " A,R"
+                                         << "SELECT * FROM Main WHERE Format Like '* A,R*'"
                                          << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
-    QTest::newRow("keyword blank in front") << 0 << " MOV" << "SELECT * FROM Main WHERE Format Like '* MOV*'"
-                                            << QStringList{};
-    QTest::newRow("star") << 0 << "MOV*data" << "SELECT * FROM Main WHERE Format Like '*MOV*data*'"
+    QTest::newRow("keyword blank in front")
+        << 0 << " MOV"
+        << "SELECT * FROM Main WHERE Format Like '* MOV*'" << QStringList{};
+    QTest::newRow("star") << 0 << "MOV*data"
+                          << "SELECT * FROM Main WHERE Format Like '*MOV*data*'"
                           << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
-    QTest::newRow("question") << 0 << "A?R" << "SELECT * FROM Main WHERE Format Like '*A?R*'"
+    QTest::newRow("question") << 0 << "A?R"
+                              << "SELECT * FROM Main WHERE Format Like '*A?R*'"
                               << QStringList{"MOV A,Rn", "ADD A,Rn", "ANL A,Rn"};
-    QTest::newRow("hash is a digit") << 0 << "#" << "SELECT * FROM Main WHERE Format Like '*#*'"
+    QTest::newRow("hash is a digit") << 0 << "#"
+                                     << "SELECT * FROM Main WHERE Format Like '*#*'"
                                      << QStringList{"MOV DPTR,#data16", "LJMP addr16"};
-    QTest::newRow("hash before data is a digit too") << 0 << "#data"
-                                                     << "SELECT * FROM Main WHERE Format Like '*#data*'"
-                                                     << QStringList{};
-    QTest::newRow("hash in brackets is itself") << 0 << "[#]data"
-                                                << "SELECT * FROM Main WHERE Format Like '*[#]data*'"
-                                                << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
-    QTest::newRow("name") << 1 << "累加器" << "SELECT * FROM Main WHERE Name Like '*累加器*'"
+    QTest::newRow("hash before data is a digit too")
+        << 0 << "#data"
+        << "SELECT * FROM Main WHERE Format Like '*#data*'" << QStringList{};
+    QTest::newRow("hash in brackets is itself")
+        << 0 << "[#]data"
+        << "SELECT * FROM Main WHERE Format Like '*[#]data*'"
+        << QStringList{"MOV A,#data", "MOV DPTR,#data16"};
+    QTest::newRow("name") << 1 << "累加器"
+                          << "SELECT * FROM Main WHERE Name Like '*累加器*'"
                           << QStringList{"MOV A,Rn", "MOV A,#data", "MOVX A,@DPTR"};
-    QTest::newRow("name not format") << 1 << "MOV" << "SELECT * FROM Main WHERE Name Like '*MOV*'"
-                                     << QStringList{};
+    QTest::newRow("name not format")
+        << 1 << "MOV"
+        << "SELECT * FROM Main WHERE Name Like '*MOV*'" << QStringList{};
 }
 
 void TestLookup::searchesKeepBlanksAndReadPatterns()
@@ -239,7 +240,8 @@ void TestLookup::searchesKeepBlanksAndReadPatterns()
     QVERIFY(seek && seek->isVisible());
     QStringList formats;
     for (int row = 0; row < seek->Data1()->recordCount(); ++row)
-        formats.append(seek->Data1()->records().text(row, seek->Data1()->records().fieldIndex("FORMAT")));
+        formats.append(
+            seek->Data1()->records().text(row, seek->Data1()->records().fieldIndex("FORMAT")));
     QCOMPARE(formats, found);
     QVERIFY(QTest::qWaitForWindowActive(seek));
     QCOMPARE(seek->windowTitle(), countCaption(found.size()));
@@ -278,8 +280,8 @@ void TestLookup::searchBoxesExplainTheWildcards()
         for (const char *sign : {"*", "?", "#", "[!"})
             QVERIFY2(tip.contains(QLatin1String(sign)), sign);
     }
-    const QRegularExpressionMatch example =
-        QRegularExpression(QStringLiteral("(\\[#\\](\\w+))")).match(main->txtOperator(0)->toolTip());
+    const QRegularExpressionMatch example = QRegularExpression(QStringLiteral("(\\[#\\](\\w+))"))
+                                                .match(main->txtOperator(0)->toolTip());
     QVERIFY(example.hasMatch());
     search(main->txtOperator(0), example.captured(1));
     frmSeek *seek = seekIfLoaded();
@@ -288,7 +290,8 @@ void TestLookup::searchBoxesExplainTheWildcards()
     const int format = seek->Data1()->records().fieldIndex("FORMAT");
     for (int row = 0; row < seek->Data1()->recordCount(); ++row)
         QVERIFY(seek->Data1()->records().text(row, format).contains("#" + example.captured(2)));
-    QCOMPARE(seek->Data1()->recordCount(), fx.count("FORMAT LIKE '%#" + example.captured(2) + "%'"));
+    QCOMPARE(seek->Data1()->recordCount(),
+             fx.count("FORMAT LIKE '%#" + example.captured(2) + "%'"));
 }
 
 // A NUL pasted into a search box is a character like any other: the query
@@ -331,10 +334,14 @@ void TestLookup::refusedSearchOpensNoWindow_data()
     QTest::addColumn<int>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("said");
-    QTest::newRow("bracket alone") << 0 << "[" << "“[”";
-    QTest::newRow("bracket left open") << 0 << "MOV [A" << "“[”";
-    QTest::newRow("range backwards") << 0 << "[z-a]" << "[z-a]";
-    QTest::newRow("name box") << 1 << "累加[器" << "“[”";
+    QTest::newRow("bracket alone") << 0 << "["
+                                   << "“[”";
+    QTest::newRow("bracket left open") << 0 << "MOV [A"
+                                       << "“[”";
+    QTest::newRow("range backwards") << 0 << "[z-a]"
+                                     << "[z-a]";
+    QTest::newRow("name box") << 1 << "累加[器"
+                              << "“[”";
 }
 
 // A text the dialect cannot read runs no query and opens no window: the
@@ -382,9 +389,8 @@ void TestLookup::refusedSearchKeepsTheOpenResult()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     seek->Data1()->moveNext();
     const QString sql = strSQL;
     const QPoint place = seek->pos();
@@ -509,9 +515,8 @@ void TestLookup::captionAndTooltipChangeOnlyAtActivation()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optCycle(1), Qt::LeftButton); // four two-cycle records
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optCycle(1)); // four two-cycle records
+    QVERIFY(seek);
     QCOMPARE(seek->windowTitle(), countCaption(4));
     QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("数据传送类指令"));
     // Moving to a record of another category changes neither.
@@ -533,9 +538,8 @@ void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     // The user clicks the main window, then the results window.
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
@@ -547,7 +551,8 @@ void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
     QTRY_VERIFY(main->isActiveWindow());
-    ActivationTracker::instance().noteApplicationLeft(); // what the platform's application state change tells
+    ActivationTracker::instance()
+        .noteApplicationLeft(); // what the platform's application state change tells
     seek->windowHandle()->requestActivate();
     QTRY_VERIFY(seek->isActiveWindow());
     QCOMPARE(seek->windowTitle(), QStringLiteral("x"));
@@ -604,9 +609,8 @@ void TestLookup::enterLeadsThroughTheBoxesToTheGrid()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
     QCOMPARE(QApplication::focusWidget(), seek->DBGrid1());
     QStringList before;
     for (int i = 0; i < 8; ++i)
@@ -633,9 +637,8 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
     const QString caption = seek->windowTitle();
     DataGrid *grid = seek->DBGrid1();
     QTest::keyClick(grid, Qt::Key_Down);
@@ -643,8 +646,7 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     QCOMPARE(seek->Data1()->records().currentRow(), 2);
     QCOMPARE(box(seek, 0), QStringLiteral("ADD A,Rn"));
     QCOMPARE(box(seek, 6), QStringLiteral("1"));
-    const QRect cell = grid->visualRect(grid->model()->index(3, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    clickCell(grid, 3, 1);
     QCOMPARE(box(seek, 0), QStringLiteral("MUL AB"));
     QCOMPARE(box(seek, 2), QStringLiteral("乘法"));
     QCOMPARE(seek->windowTitle(), caption);
@@ -652,8 +654,10 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
     QTest::keyClicks(grid, QStringLiteral("zz"));
     QCOMPARE(fx.count("NAME='乘法'"), 1);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("MUL AB\t乘法\t算术运算类指令\tA乘B。\t(B)(A)←(A)×(B)\t1\t4\t影响标志：CY、OV、P"));
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        QStringLiteral(
+            "MUL AB\t乘法\t算术运算类指令\tA乘B。\t(B)(A)←(A)×(B)\t1\t4\t影响标志：CY、OV、P"));
 }
 
 // The Song face draws the codes in a Latin face in front of the Chinese one:
@@ -663,14 +667,15 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
 void TestLookup::detailBoxesHoldTheirLinesAndColumns()
 {
     Fixture fx;
-    fx.create({{"MOV A,@Ri", QStringLiteral("数据传送类指令"), QStringLiteral("间接寻址单元内容送累加器"),
-                QStringLiteral("以R0或R1的内容为地址。\n第二行1l0O\n第三行\n第四行\n第五行"), "(A)←((Ri))", 1, 1,
-                QStringLiteral("机器码：1110011i（E6H～E7H）\n影响标志：P。\n例：MOV R0,#40H\n"
-                               "    MOV A,@R0   ; 取40H单元\n说明：只能访问内部RAM。")}});
+    fx.create(
+        {{"MOV A,@Ri", QStringLiteral("数据传送类指令"), QStringLiteral("间接寻址单元内容送累加器"),
+          QStringLiteral("以R0或R1的内容为地址。\n第二行1l0O\n第三行\n第四行\n第五行"),
+          "(A)←((Ri))", 1, 1,
+          QStringLiteral("机器码：1110011i（E6H～E7H）\n影响标志：P。\n例：MOV R0,#40H\n"
+                         "    MOV A,@R0   ; 取40H单元\n说明：只能访问内部RAM。")}});
     frmMain *main = openMain();
-    QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->Command1(2));
+    QVERIFY(seek);
     auto *function = qobject_cast<QPlainTextEdit *>(seek->txtOperator(3));
     auto *usage = qobject_cast<QPlainTextEdit *>(seek->txtOperator(7));
     QVERIFY(function && usage);
@@ -717,7 +722,7 @@ void TestLookup::programEndsWhenNoWindowIsVisible()
     main->close(); // the title bar's close box
     QVERIFY(!Forms::isLoaded<frmMain>());
     QCoreApplication::processEvents(); // the quit check runs once the handler is done
-    QCOMPARE(fx.quitRequests, 0); // the results window stays, usable
+    QCOMPARE(fx.quitRequests, 0);      // the results window stays, usable
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());
     // A reference to the main window now loads it hidden; closing the last
@@ -795,9 +800,8 @@ void TestLookup::activationRequestBelongsToItsWindow()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
-    QTest::mouseClick(main->optByte(2), Qt::LeftButton);
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    frmSeek *seek = resultsAfterClick(main->optByte(2));
+    QVERIFY(seek);
     main->windowHandle()->requestActivate();
     QTRY_VERIFY(main->isActiveWindow());
     main->activate(); // already active

@@ -3,11 +3,11 @@
 // a small screen. Each window keeps the place its layout gives it wherever that
 // place lies on the screen, and is moved left and up only as far as needed
 // where it does not.
+#include "support/Fixture.h"
+#include "ui/about/Splash.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
-#include "support/Fixture.h"
-#include "ui/about/Splash.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
 #include "ui/lookup/frmMain.h"
@@ -55,8 +55,14 @@ QString describe(const QWidget *w)
     const QRect r = w->frameGeometry(), a = area(w);
     return QStringLiteral("%1 at %2,%3 %4x%5 on %6,%7 %8x%9")
         .arg(w->objectName())
-        .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-        .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height());
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(a.x())
+        .arg(a.y())
+        .arg(a.width())
+        .arg(a.height());
 }
 
 enum Corner { Centre, TopLeft, BottomRight, OffRight };
@@ -112,8 +118,8 @@ void TestPlacement::centredWindowsStayOnTheScreen()
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QRect aboutCentred(QPoint(), about->frameGeometry().size());
     aboutCentred.moveCenter(area(about).center());
-    QCOMPARE(about->frameGeometry().topLeft(),
-             QPoint(std::max(aboutCentred.left(), a.left()), std::max(aboutCentred.top(), a.top())));
+    QCOMPARE(about->frameGeometry().topLeft(), QPoint(std::max(aboutCentred.left(), a.left()),
+                                                      std::max(aboutCentred.top(), a.top())));
     QVERIFY2(within(about), qPrintable(describe(about)));
 }
 
@@ -161,7 +167,8 @@ void TestPlacement::windowsBesideMainStayOnTheScreen()
     const QRect beside = add->frameGeometry();
     const QPoint wanted(Twips::toPx(Twips::fromPx(beside.x()) + Twips::fromPx(beside.width()) + 10),
                         Twips::toPx(Twips::fromPx(beside.y()) + 345));
-    QCOMPARE(list->frameGeometry().topLeft(), onScreen(wanted, list->frameGeometry().size(), area(list)));
+    QCOMPARE(list->frameGeometry().topLeft(),
+             onScreen(wanted, list->frameGeometry().size(), area(list)));
     QVERIFY2(within(list), qPrintable(describe(list)));
 }
 

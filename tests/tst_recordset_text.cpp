@@ -7,6 +7,20 @@
 #include <array>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+// AddressSanitizer reserves terabytes of address space: a limit on it would
+// stop the sanitizer itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The record set keeps each record as one byte array cut into its fields. Every
 // field must come out exactly as QString::fromUtf8 reads the stored bytes,
 // with NULL apart from the empty text, and no field running into the next.
@@ -20,6 +34,7 @@ private slots:
     void nullAndEmptyStayApart();
     void storeKeepsEveryRecordAcrossItsBlocks();
     void droppedStoreGoesBackToTheSystem();
+    void resultBeyondMemoryIsReportedAndTheRecordsKept();
 };
 
 void TestRecordSetText::fieldsReadAsFromUtf8_data()
@@ -28,15 +43,22 @@ void TestRecordSetText::fieldsReadAsFromUtf8_data()
     QTest::newRow("ascii") << QByteArray("MOV A,@R0");
     QTest::newRow("chinese") << QByteArray("寄存器内容送累加器");
     QTest::newRow("mixed lines") << QByteArray("机器码：E5H direct\n  影响标志：P。");
-    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "ORG");
-    QTest::newRow("byte order mark inside") << QByteArray("A\xEF\xBB\xBF" "B");
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF"
+                                                         "ORG");
+    QTest::newRow("byte order mark inside") << QByteArray("A\xEF\xBB\xBF"
+                                                          "B");
     QTest::newRow("four-byte character") << QByteArray("x\xF0\x9F\x98\x80y");
-    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b");
-    QTest::newRow("lone continuation") << QByteArray("\x80\x80" "c");
-    QTest::newRow("overlong") << QByteArray("\xC0\xAF" "d");
-    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80" "e");
+    QTest::newRow("invalid byte") << QByteArray("a\xFF"
+                                                "b");
+    QTest::newRow("lone continuation") << QByteArray("\x80\x80"
+                                                     "c");
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF"
+                                            "d");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80"
+                                                     "e");
     QTest::newRow("cut at the end") << QByteArray("数\xE6\x8D");
-    QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80" "f");
+    QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80"
+                                                  "f");
 }
 
 void TestRecordSetText::fieldsReadAsFromUtf8()
@@ -47,9 +69,10 @@ void TestRecordSetText::fieldsReadAsFromUtf8()
     // The same bytes in three text fields of one record, each followed by a
     // field of its own, so that a wrong cut shows in a neighbour.
     const QString hex = QString::fromLatin1(bytes.toHex());
-    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, BYTE_NUMBER, USE_DIRECTION) "
-                           "VALUES (CAST(X'%1' AS TEXT), 'tail', CAST(X'%1' AS TEXT), '', 2, "
-                           "CAST(X'%1' AS TEXT))")
+    fx.exec(QStringLiteral(
+                "INSERT INTO Main (FORMAT, CMD_TYPE, NAME, FUNCTION, BYTE_NUMBER, USE_DIRECTION) "
+                "VALUES (CAST(X'%1' AS TEXT), 'tail', CAST(X'%1' AS TEXT), '', 2, "
+                "CAST(X'%1' AS TEXT))")
                 .arg(hex));
     RecordSet set;
     set.setDatabasePath(fx.path());
@@ -70,7 +93,8 @@ void TestRecordSetText::nullAndEmptyStayApart()
     Fixture fx;
     fx.create();
     fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES ('', NULL, 'NOP')"));
-    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES (NULL, '空操作', NULL)"));
+    fx.exec(
+        QStringLiteral("INSERT INTO Main (FORMAT, NAME, FUNCTION) VALUES (NULL, '空操作', NULL)"));
     RecordSet set;
     set.setDatabasePath(fx.path());
     set.setRecordSource(QStringLiteral("Main"));
@@ -167,15 +191,20 @@ void TestRecordSetText::storeKeepsEveryRecordAcrossItsBlocks()
 }
 
 #if defined(__linux__)
-static long residentKiB()
+static long statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+static long residentKiB()
+{
+    return statusKiB("VmRSS:");
 }
 #endif
 
@@ -195,9 +224,54 @@ void TestRecordSetText::droppedStoreGoesBackToTheSystem()
             store.append(i, texts, bytes);
         QVERIFY2(residentKiB() > before + 120 * 1024, "the records were never resident");
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident", 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident",
+                              15000);
 #else
     QSKIP("reads the resident size from /proc");
+#endif
+}
+
+// A result larger than the memory the system grants must not end the program:
+// the read fails with the usual one message, and the records shown before stay.
+void TestRecordSetText::resultBeyondMemoryIsReportedAndTheRecordsKept()
+{
+#if defined(__linux__) && !defined(VELTRANE_ADDRESS_SANITIZER)
+    Fixture fx;
+    fx.create();
+    fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME) VALUES ('NOP', '空操作')"));
+    RecordSet set;
+    set.setDatabasePath(fx.path());
+    set.setRecordSource(QStringLiteral("Main"));
+    QVERIFY(set.refresh());
+    QCOMPARE(set.recordCount(), 1);
+
+    // 400 MB of records against 96 MB of address space to spare.
+    set.setRecordSource(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+        "SELECT i, hex(zeroblob(500)) FROM n"));
+    const long mappedKiB = statusKiB("VmSize:");
+    QVERIFY(mappedKiB > 0);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(mappedKiB + 96 * 1024) * 1024;
+    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    const bool read = set.refresh();
+    setrlimit(RLIMIT_AS, &old);
+
+    QVERIFY(!read);
+    QCOMPARE(set.errorMessage(), QStringLiteral("内存不足，无法容纳这次查询的结果。"));
+    QVERIFY(!set.failedOnFile());
+    QCOMPARE(set.recordCount(), 1);
+    QCOMPARE(set.currentText(set.fieldIndex("FORMAT")), QStringLiteral("NOP"));
+    // With memory again, the same source reads in full.
+    set.setRecordSource(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "SELECT i, hex(zeroblob(500)) FROM n"));
+    QVERIFY(set.refresh());
+    QCOMPARE(set.recordCount(), 20000);
+#else
+    QSKIP("limits the address space, which Linux alone offers and AddressSanitizer forbids");
 #endif
 }
 

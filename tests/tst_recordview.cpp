@@ -1,9 +1,10 @@
-#include "ui/common/BoundRecordView.h"
 #include "data/Database.h"
 #include "data/JetLike.h"
-#include "data/SqlText.h"
 #include "data/MainFields.h"
+#include "data/SqlText.h"
 #include "support/Fixture.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/TextBox.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,14 +35,9 @@ struct View
             boxes.append(box);
         }
     }
-    QString text(int i) const { return BoundRecordView::boxText(boxes[i]); }
-    void type(int i, const QString &t) { BoundRecordView::setBoxText(boxes[i], t); }
-    bool readOnly(int i) const
-    {
-        if (auto *l = qobject_cast<QLineEdit *>(boxes[i]))
-            return l->isReadOnly();
-        return static_cast<QPlainTextEdit *>(boxes[i])->isReadOnly();
-    }
+    QString text(int i) const { return TextBox::text(boxes[i]); }
+    void type(int i, const QString &t) { TextBox::setText(boxes[i], t); }
+    bool readOnly(int i) const { return TextBox::isReadOnly(boxes[i]); }
 };
 
 class TestRecordView : public QObject
@@ -148,7 +144,8 @@ void TestRecordView::refusedNumberKeepsRecordAndEveryTypedText()
     QCOMPARE(v.text(0), QStringLiteral("MOV A,Rn")); // still on the record
     QCOMPARE(v.text(2), QStringLiteral("新名称"));
     QCOMPARE(v.text(6), QStringLiteral("two"));
-    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0), QStringLiteral("寄存器内容送累加器"));
+    QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0),
+             QStringLiteral("寄存器内容送累加器"));
     // Refresh and close are refused the same way.
     QVERIFY(!v.data->refresh());
     QVERIFY(!v.data->canLeaveRecord());
@@ -166,23 +163,33 @@ void TestRecordView::emptiedNumberStoresNoValue()
     QVERIFY(v.data->refresh());
     v.type(5, QString());
     QVERIFY(v.data->writeBack());
-    QCOMPARE(fx.column("SELECT typeof(BYTE_NUMBER) FROM Main WHERE ID=1").value(0), QStringLiteral("null"));
+    QCOMPARE(fx.column("SELECT typeof(BYTE_NUMBER) FROM Main WHERE ID=1").value(0),
+             QStringLiteral("null"));
 }
 
 void TestRecordView::numberFieldsTakeWholeNumbersOnly_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored"); // empty: refused, the old value stays
-    QTest::newRow("plain") << "3" << "3";
-    QTest::newRow("signed") << "+3" << "3";
+    QTest::newRow("plain") << "3"
+                           << "3";
+    QTest::newRow("signed") << "+3"
+                            << "3";
     QTest::newRow("full-width digit") << QStringLiteral("３") << "3";
-    QTest::newRow("decimal point, whole") << "3.0" << "3";
-    QTest::newRow("exponent, whole") << "3e0" << "3";
-    QTest::newRow("fraction") << "2.5" << "";
-    QTest::newRow("letters") << "three" << "";
-    QTest::newRow("out of range") << "1e400" << "";
-    QTest::newRow("not a number") << "nan" << "";
-    QTest::newRow("hex") << "0x3" << "";
+    QTest::newRow("decimal point, whole") << "3.0"
+                                          << "3";
+    QTest::newRow("exponent, whole") << "3e0"
+                                     << "3";
+    QTest::newRow("fraction") << "2.5"
+                              << "";
+    QTest::newRow("letters") << "three"
+                             << "";
+    QTest::newRow("out of range") << "1e400"
+                                  << "";
+    QTest::newRow("not a number") << "nan"
+                                  << "";
+    QTest::newRow("hex") << "0x3"
+                         << "";
 }
 
 void TestRecordView::numberFieldsTakeWholeNumbersOnly()
@@ -334,7 +341,8 @@ void TestRecordView::badFilesGiveClearMessages_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expected");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("找不到数据库文件");
-    QTest::newRow("text file") << QByteArray(4096, 'x') << QStringLiteral("不是本程序能读取的数据库文件");
+    QTest::newRow("text file") << QByteArray(4096, 'x')
+                               << QStringLiteral("不是本程序能读取的数据库文件");
     QByteArray jet(4096, '\0');
     jet.replace(4, 15, "Standard Jet DB");
     QTest::newRow("access file") << jet << QStringLiteral("Microsoft Access");
@@ -385,7 +393,8 @@ void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
     v.type(2, QStringLiteral("写给旧文件"));
     QVERIFY(!v.data->moveNext());
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY2(fx.messages[0].contains(QStringLiteral("移动、删除或替换")), qPrintable(fx.messages[0]));
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("移动、删除或替换")),
+             qPrintable(fx.messages[0]));
     QVERIFY(!fx.messages[0].contains(QStringLiteral("只读")));
     QCOMPARE(v.text(2), QStringLiteral("写给旧文件"));
     // As the message says, the edit is given up the next time; a new read then
@@ -398,7 +407,8 @@ void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
     QVERIFY(QFile::remove(fx.path()));
     QVERIFY(!v.data->refresh());
     QCOMPARE(fx.messages.size(), 2);
-    QVERIFY2(fx.messages[1].contains(QStringLiteral("找不到数据库文件")), qPrintable(fx.messages[1]));
+    QVERIFY2(fx.messages[1].contains(QStringLiteral("找不到数据库文件")),
+             qPrintable(fx.messages[1]));
 }
 
 // The file is replaced by one that cannot be opened: the refusal must not cost
@@ -422,7 +432,8 @@ void TestRecordView::unreadableReplacementLeavesEditsAWayOut()
     v.type(2, QStringLiteral("无处可写"));
     QVERIFY(!v.data->moveNext());
     QCOMPARE(fx.messages.size(), 2);
-    QVERIFY2(fx.messages[1].contains(QStringLiteral("移动、删除或替换")), qPrintable(fx.messages[1]));
+    QVERIFY2(fx.messages[1].contains(QStringLiteral("移动、删除或替换")),
+             qPrintable(fx.messages[1]));
     QVERIFY(v.data->moveNext());
     QCOMPARE(QFileInfo(fx.path()).size(), 0);
 }
@@ -537,7 +548,8 @@ void TestRecordView::deletingARecordDeletedElsewhereSaysSo()
 {
     Fixture fx;
     fx.create(Fixture::sampleRows());
-    View first(fx.path(), "Main", RecordSet::TableType), second(fx.path(), "Main", RecordSet::TableType);
+    View first(fx.path(), "Main", RecordSet::TableType),
+        second(fx.path(), "Main", RecordSet::TableType);
     QVERIFY(first.data->refresh());
     QVERIFY(second.data->refresh());
     QVERIFY(first.data->deleteCurrent());

@@ -32,7 +32,8 @@ int record(const QString &dbDir, const QString &historyPath, const QString &labe
         return 0;
     }
     QSaveFile out(historyPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(history.text().toUtf8()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(history.text().toUtf8()) < 0 ||
+        !out.commit()) {
         std::fprintf(stderr, "mkdb: cannot write %s: %s\n", qPrintable(historyPath),
                      qPrintable(out.errorString()));
         return 1;

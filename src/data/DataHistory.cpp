@@ -31,7 +31,8 @@ bool parseVersions(const QString &text, QSet<int> *versions)
         bool okFirst = false, okLast = false;
         const int first = ends.value(0).toInt(&okFirst);
         const int last = ends.size() == 2 ? ends[1].toInt(&okLast) : first;
-        if (!okFirst || (ends.size() == 2 && !okLast) || ends.size() > 2 || first < 1 || last < first)
+        if (!okFirst || (ends.size() == 2 && !okLast) || ends.size() > 2 || first < 1 ||
+            last < first)
             return false;
         for (int v = first; v <= last; ++v)
             versions->insert(v);
@@ -66,7 +67,9 @@ bool DataHistory::read(const QString &path, QString *error)
             m_labels << QStringList(words.mid(2)).join(' ');
             continue;
         }
-        const int table = words[0] == QLatin1String("M") ? Main : words[0] == QLatin1String("C") ? Categories : -1;
+        const int table = words[0] == QLatin1String("M")   ? Main
+                          : words[0] == QLatin1String("C") ? Categories
+                                                           : -1;
         Entry entry;
         if (table < 0 || words.size() < 4 || words[1].size() != 16 ||
             !parseVersions(words[2], &entry.versions)) {

@@ -118,8 +118,8 @@ public:
     }
 
     // Plans and, unless dryRun, applies the changes; false with *error on a failure.
-    bool run(int base, const QList<UserRow> &main, const QList<UserRow> &categories,
-             Outcome *out, bool dryRun, QString *error)
+    bool run(int base, const QList<UserRow> &main, const QList<UserRow> &categories, Outcome *out,
+             bool dryRun, QString *error)
     {
         m_dryRun = dryRun;
         m_error = error;
@@ -172,12 +172,14 @@ private:
     {
         return InstructionData::digest(r.values);
     }
-    static QByteArray digestOf(const InstructionData::Category &c) { return InstructionData::digest(c); }
+    static QByteArray digestOf(const InstructionData::Category &c)
+    {
+        return InstructionData::digest(c);
+    }
     static const QString &keyOf(const InstructionData::MainRecord &r) { return r.key(); }
     static const QString &keyOf(const InstructionData::Category &c) { return c.code; }
 
-    template <typename Shipped>
-    bool change(const QString &rowKey, const Shipped &now)
+    template <typename Shipped> bool change(const QString &rowKey, const Shipped &now)
     {
         if (m_dryRun)
             return true;
@@ -189,8 +191,7 @@ private:
         return stepped(ok);
     }
 
-    template <typename Shipped>
-    bool add(const Shipped &now)
+    template <typename Shipped> bool add(const Shipped &now)
     {
         return m_dryRun || stepped(ShippedRows::insert(m_db, now, m_error));
     }
@@ -265,8 +266,8 @@ int recordedVersion(const QString &path)
     return version.step() ? int(version.columnInt(0)) : -1;
 }
 
-Outcome update(const QString &path, const InstructionData::Set &current,
-               const DataHistory &history, const std::function<void()> &step)
+Outcome update(const QString &path, const InstructionData::Set &current, const DataHistory &history,
+               const std::function<void()> &step)
 {
     Outcome out;
     out.toVersion = history.numberFor(current);
@@ -334,8 +335,9 @@ Outcome update(const QString &path, const InstructionData::Set &current,
     out.backupPath = backupName(path, base);
     if (!copyFile(path, out.backupPath, &error)) {
         QFile::remove(out.backupPath);
-        return rollBack(Outcome::Failed, QStringLiteral("无法在数据库旁边建立备份文件“%1”：%2")
-                                             .arg(out.backupPath, error));
+        return rollBack(
+            Outcome::Failed,
+            QStringLiteral("无法在数据库旁边建立备份文件“%1”：%2").arg(out.backupPath, error));
     }
     if (step)
         step();
@@ -344,7 +346,8 @@ Outcome update(const QString &path, const InstructionData::Set &current,
         QFile::remove(out.backupPath);
         if (isNotWritable(code))
             return rollBack(Outcome::NotWritten);
-        return rollBack(Outcome::Failed, error.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(raw)) : error);
+        return rollBack(Outcome::Failed,
+                        error.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(raw)) : error);
     }
     if (!exec(raw, "COMMIT")) {
         const int code = sqlite3_extended_errcode(raw);

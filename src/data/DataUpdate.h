@@ -31,7 +31,7 @@ struct Outcome
         NotWritten, // the program cannot write it now (read-only, held, missing, damaged)
         Stamped,    // its records were current already; only its version was recorded
         Updated,
-        Failed,     // the update was rolled back; error says why
+        Failed, // the update was rolled back; error says why
     } kind = Current;
     int fromVersion = 0, toVersion = 0;
     Counts records, categories;
@@ -50,7 +50,7 @@ int recordedVersion(const QString &path);
 
 // Updates the database at path. step, when given, is called after the backup
 // and after each change, so that a test can stop the process in between.
-Outcome update(const QString &path, const InstructionData::Set &current,
-               const DataHistory &history, const std::function<void()> &step = {});
+Outcome update(const QString &path, const InstructionData::Set &current, const DataHistory &history,
+               const std::function<void()> &step = {});
 
 } // namespace DataUpdate

@@ -194,16 +194,18 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
     switch (code & 0xff) {
     case SQLITE_NOTADB:
         if (looksLikeAccessFile(path))
-            return QStringLiteral("“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
-                                  "Main.mdb，请换用随程序提供的数据库文件。")
+            return QStringLiteral(
+                       "“%1”是 Microsoft Access 格式的数据库。\n本程序使用 SQLite 格式的 "
+                       "Main.mdb，请换用随程序提供的数据库文件。")
                 .arg(where);
         return QStringLiteral("“%1”不是本程序能读取的数据库文件，文件可能已损坏。").arg(where);
     case SQLITE_CORRUPT:
         return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(where);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
-                              "请关闭占用它的程序后再试。")
+        return QStringLiteral(
+                   "数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
+                   "请关闭占用它的程序后再试。")
             .arg(where);
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_DBMOVED)
@@ -233,7 +235,7 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
         return QStringLiteral("数据库中缺少字段“%1”。").arg(detail.mid(16));
     if (detail.contains(QLatin1String("syntax error")))
         return QStringLiteral("查询语句有误，无法执行：%1").arg(detail);
-    if (code == SQLITE_ERROR && !detail.isEmpty() && detail.at(0).unicode() > 0x2e80)
-        return detail; // our own messages, such as an unreadable Like pattern
+    if (const QString own = JetLike::ownMessage(detail); code == SQLITE_ERROR && !own.isNull())
+        return own;
     return QStringLiteral("数据库出错：%1").arg(detail);
 }

@@ -39,7 +39,6 @@ public:
     QString errorMessage() const { return m_error; }
     // Turns the connection's current SQLite error into a message for the user.
     QString describeError(int code) const;
-    void setError(const QString &message) { m_error = message; }
 
     static constexpr int kBusyTimeoutMs = 1000;
 

@@ -26,13 +26,13 @@ bool fill(sqlite3 *db, const QString &dbDir, QString *error)
 {
     QFile schemaFile(dbDir + "/schema.sql");
     if (!schemaFile.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(schemaFile.fileName(), schemaFile.errorString());
+        *error = QStringLiteral("cannot read %1: %2")
+                     .arg(schemaFile.fileName(), schemaFile.errorString());
         return false;
     }
     InstructionData::Set data;
     DataHistory history;
-    if (!InstructionData::read(dbDir, &data, error) ||
-        !history.read(dbDir + "/history.txt", error))
+    if (!InstructionData::read(dbDir, &data, error) || !history.read(dbDir + "/history.txt", error))
         return false;
     if (!exec(db, QString::fromUtf8(schemaFile.readAll()), error) || !exec(db, "BEGIN", error))
         return false;

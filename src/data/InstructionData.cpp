@@ -106,7 +106,8 @@ bool parseCategories(const QString &path, QList<Category> *categories, QString *
             continue;
         const int blank = line.indexOf(' ');
         if (blank < 0) {
-            *error = QStringLiteral("%1:%2: expected a code, a blank and a name").arg(path).arg(i + 1);
+            *error =
+                QStringLiteral("%1:%2: expected a code, a blank and a name").arg(path).arg(i + 1);
             return false;
         }
         categories->append({line.left(blank), line.mid(blank + 1).trimmed()});

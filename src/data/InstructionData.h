@@ -13,16 +13,16 @@ namespace InstructionData {
 // The fields of Main in the order of the table, without the row identity.
 inline constexpr int kMainFieldCount = 8;
 inline constexpr const char *kMainFields[kMainFieldCount] = {
-    "FORMAT",           "CMD_TYPE",    "NAME", "FUNCTION", "OPERATOR_CONTENT", "BYTE_NUMBER",
-    "MACHINE_CYCLE",    "USE_DIRECTION"};
+    "FORMAT",           "CMD_TYPE",    "NAME",          "FUNCTION",
+    "OPERATOR_CONTENT", "BYTE_NUMBER", "MACHINE_CYCLE", "USE_DIRECTION"};
 // Positions of the two whole-number fields in kMainFields.
 inline constexpr int kByteNumber = 5;
 inline constexpr int kMachineCycle = 6;
 
 struct MainRecord
 {
-    QString origin;                      // file:line, for messages
-    QString values[kMainFieldCount];     // empty: no value
+    QString origin;                  // file:line, for messages
+    QString values[kMainFieldCount]; // empty: no value
     // FORMAT: the key that names a shipped record across versions of the data.
     const QString &key() const { return values[0]; }
 };

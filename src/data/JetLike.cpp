@@ -259,8 +259,9 @@ void JetLike::buildMask(const Segment &seg, char32_t c, std::uint64_t *mask,
             work += g.count;
         }
     };
-    const auto letter = std::lower_bound(seg.letters.begin(), seg.letters.end(), c,
-                                         [](const Segment::Group &g, char32_t v) { return g.key < v; });
+    const auto letter =
+        std::lower_bound(seg.letters.begin(), seg.letters.end(), c,
+                         [](const Segment::Group &g, char32_t v) { return g.key < v; });
     if (letter != seg.letters.end() && letter->key == c)
         add(*letter);
     for (const Segment::Group &g : seg.sets) {
@@ -398,10 +399,20 @@ void JetLike::fold(const char *utf8, int bytes, std::u32string &out)
 
 namespace {
 
+// Marks the program's own messages among the engine's (an ASCII control
+// character, which no engine message starts with).
+constexpr char kOwnMark = '\x1e';
+
+void raiseOwnError(sqlite3_context *ctx, const QString &message)
+{
+    const QByteArray text = kOwnMark + message.toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc != 2) {
-        sqlite3_result_error(ctx, "Like 不支持 ESCAPE 子句", -1);
+        raiseOwnError(ctx, QStringLiteral("Like 不支持 ESCAPE 子句"));
         return;
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
@@ -418,8 +429,7 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         pattern = compiled.get();
     }
     if (!pattern->isValid()) {
-        const QByteArray msg = pattern->error().toUtf8();
-        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+        raiseOwnError(ctx, pattern->error());
         return;
     }
     thread_local std::u32string buf;
@@ -440,4 +450,11 @@ bool JetLike::registerOn(sqlite3 *db)
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
                                       nullptr) == SQLITE_OK;
+}
+
+QString JetLike::ownMessage(const QString &errorMessage)
+{
+    if (!errorMessage.startsWith(QLatin1Char(kOwnMark)))
+        return QString();
+    return errorMessage.mid(1);
 }

@@ -26,6 +26,12 @@ public:
     // Why the pattern cannot be read, in words for the user.
     QString error() const { return m_error; }
 
+    // The SQL function raises its errors as the program's own words for the
+    // user, marked so that the connection passes them on as they stand rather
+    // than as the engine's: the words without the mark, or a null string for
+    // any other error message.
+    static QString ownMessage(const QString &errorMessage);
+
     bool matches(const QString &value) const;
     // `work`, when given, receives the number of elementary steps the match took:
     // the measure that stays near the value's length whatever the two texts are.
@@ -70,7 +76,7 @@ private:
         // The positions of one letter, or of one list: a few as numbers, many as a mask.
         struct Group
         {
-            char32_t key; // the letter, or the index into m_sets
+            char32_t key;               // the letter, or the index into m_sets
             std::uint32_t first, count; // into positions
             std::int64_t dense = -1;    // index of its mask in denseMasks
         };

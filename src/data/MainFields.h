@@ -7,9 +7,9 @@
 namespace MainFields {
 
 // Detail box i (txtOperator(i)) shows field kByBox[i].
-inline constexpr const char *kByBox[8] = {"FORMAT",           "CMD_TYPE",    "NAME",
-                                          "FUNCTION",         "OPERATOR_CONTENT", "BYTE_NUMBER",
-                                          "MACHINE_CYCLE",    "USE_DIRECTION"};
+inline constexpr const char *kByBox[8] = {"FORMAT",        "CMD_TYPE",         "NAME",
+                                          "FUNCTION",      "OPERATOR_CONTENT", "BYTE_NUMBER",
+                                          "MACHINE_CYCLE", "USE_DIRECTION"};
 
 inline QHash<QString, QString> displayNames()
 {

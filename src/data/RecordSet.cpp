@@ -4,16 +4,18 @@
 #include "data/JetLike.h"
 #include "data/Statement.h"
 
-#include <QHash>
-#include <QSet>
 #include <QByteArray>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr const char *kRowIdColumn = "__rowid__";
+
+const QString kOutOfMemory = QStringLiteral("内存不足，无法容纳这次查询的结果。");
 
 // A number field takes any text that reads as a whole number: "2", "+2",
 // "2.0", "2e0", and the full-width digits a Chinese input method types.
@@ -147,8 +149,8 @@ RecordSet::Shape RecordSet::shapeOf(const Statement &st) const
     for (int c = shape.firstField; c < columns; ++c) {
         shape.fields.append(QString::fromUtf8(st.columnName(c)));
         const char *type = st.columnDeclType(c);
-        shape.numeric.append(type && (qstricmp(type, "INTEGER") == 0 || qstricmp(type, "INT") == 0 ||
-                                      qstricmp(type, "REAL") == 0));
+        shape.numeric.append(type && (qstricmp(type, "INTEGER") == 0 ||
+                                      qstricmp(type, "INT") == 0 || qstricmp(type, "REAL") == 0));
     }
     if (shape.rowidColumn >= 0)
         return shape;
@@ -204,7 +206,11 @@ bool RecordSet::readRows(const QString &sql, RecordStore *rows, Shape *shape)
                 text[c] = st.columnUtf8(col, &bytes[c]);
             }
         }
-        rows->append(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1, text, bytes);
+        if (!rows->append(shape->rowidColumn >= 0 ? st.columnInt(shape->rowidColumn) : -1, text,
+                          bytes)) {
+            m_error = kOutOfMemory;
+            return false;
+        }
     }
     if (!st.isDone()) {
         noteError(st.code());
@@ -357,7 +363,10 @@ bool RecordSet::rereadRow(int row)
         if (!text[f])
             bytes[f] = 0;
     }
-    m_rows.replace(row, text, bytes);
+    if (!m_rows.replace(row, text, bytes)) {
+        m_error = kOutOfMemory;
+        return false;
+    }
     return true;
 }
 
@@ -439,7 +448,12 @@ bool RecordSet::addNew()
     // Every field NULL until the re-read below brings the table's defaults.
     const char *none[RecordStore::kMaxFields] = {};
     const int noBytes[RecordStore::kMaxFields] = {};
-    m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes);
+    if (!m_rows.append(sqlite3_last_insert_rowid(Database::instance().handle()), none, noBytes)) {
+        // In the file, but not among the records shown: a new query shows it.
+        m_error = QStringLiteral(
+            "新记录已经加入数据库，但内存不足，无法显示它。请关闭其他程序后重新查询。");
+        return false;
+    }
     const int row = recordCount() - 1;
     // The defaults the table gave the new record; without them it shows empty.
     const bool reread = rereadRow(row);
@@ -458,7 +472,9 @@ bool RecordSet::deleteCurrent()
         m_error = QStringLiteral("这个查询结果不能删除记录。");
         return false;
     }
-    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2").arg(m_table).arg(m_rows.rowid(m_current))))
+    if (!execute(QStringLiteral("DELETE FROM \"%1\" WHERE rowid=%2")
+                     .arg(m_table)
+                     .arg(m_rows.rowid(m_current))))
         return false;
     if (sqlite3_changes(Database::instance().handle()) == 0) {
         m_gone.insert(m_rows.rowid(m_current));
@@ -473,8 +489,8 @@ bool RecordSet::findFirst(const QString &criteria)
     m_error.clear();
     if (!isUpdatable() || m_rows.isEmpty() || !hasConnection())
         return false;
-    const QString sql = QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3")
-                            .arg(m_rowidName, selectSql(), criteria);
+    const QString sql =
+        QStringLiteral("SELECT \"%1\" FROM (%2) WHERE %3").arg(m_rowidName, selectSql(), criteria);
     Statement st(Database::instance().handle(), sql.toUtf8());
     if (!prepared(st))
         return false;

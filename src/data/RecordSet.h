@@ -31,10 +31,8 @@ public:
     void setRecordSource(const QString &source) { m_source = source; }
     QString recordSource() const { return m_source; }
     void setKind(Kind kind) { m_kind = kind; }
-    Kind kind() const { return m_kind; }
     // Keeps other programs out of the file while the record set is open.
     void setExclusive(bool exclusive) { m_exclusive = exclusive; }
-    bool isExclusive() const { return m_exclusive; }
 
     // (Re)opens the source; the first record, if any, becomes current. On failure
     // the records read before are kept and errorMessage() says why.
@@ -61,12 +59,14 @@ public:
     // Text of a field; an empty string for NULL.
     QString text(int row, int field) const;
     bool isNull(int row, int field) const;
-    QString currentText(int field) const { return hasCurrent() ? text(m_current, field) : QString(); }
+    QString currentText(int field) const
+    {
+        return hasCurrent() ? text(m_current, field) : QString();
+    }
 
     bool isUpdatable() const { return !m_table.isEmpty(); }
     // Updatable, and the file takes writes.
     bool isWritable() const;
-    QString tableName() const { return m_table; }
 
     // Writes texts into fields of the current record. A text a number field
     // cannot hold is refused with the field's name in the message; nothing is
@@ -97,8 +97,8 @@ public:
 signals:
     void repositioned();
     void aboutToReset();
-    void reset();                  // the records were read anew
-    void rowChanged(int row);      // one record was written
+    void reset();             // the records were read anew
+    void rowChanged(int row); // one record was written
     void rowAppended(int row);
 
 private:

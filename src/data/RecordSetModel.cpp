@@ -11,9 +11,8 @@ RecordSetModel::RecordSetModel(RecordSet *set, QList<Column> columns, QObject *p
         resolveColumns();
         endResetModel();
     });
-    connect(set, &RecordSet::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(set, &RecordSet::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(set, &RecordSet::rowAppended, this, [this](int row) {
         beginInsertRows({}, row, row);
         endInsertRows();

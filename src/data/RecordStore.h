@@ -12,7 +12,7 @@
 // an allocation, touches memory in large pages where the system offers them,
 // and every byte goes back to the system within seconds of the store being
 // dropped; the allocator would keep a million small freed blocks for the
-// process.
+// process. The blocks come from, and go back to, the BlockPool.
 class RecordStore
 {
 public:
@@ -29,10 +29,12 @@ public:
     int size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
 
-    // A field is given as its bytes; a NULL field as a null pointer.
-    void append(qint64 rowid, const char *const *texts, const int *bytes);
+    // A field is given as its bytes; a NULL field as a null pointer. Each
+    // returns false, and leaves the store as it was, when the system has no
+    // memory for the record.
+    bool append(qint64 rowid, const char *const *texts, const int *bytes);
     // The record's fields anew (its old bytes stay until the store is dropped).
-    void replace(int row, const char *const *texts, const int *bytes);
+    bool replace(int row, const char *const *texts, const int *bytes);
 
     qint64 rowid(int row) const { return at(row).rowid; }
     bool isNull(int row, int field) const { return at(row).nulls & (1u << field); }
@@ -49,10 +51,14 @@ private:
     static constexpr int kChunkShift = 10; // rows are indexed in chunks of 1024
     static constexpr int kChunkRows = 1 << kChunkShift;
 
-    const Row &at(int row) const { return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)]; }
+    const Row &at(int row) const
+    {
+        return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)];
+    }
     Row &at(int row) { return m_chunks[size_t(row) >> kChunkShift][row & (kChunkRows - 1)]; }
+    // Null when the system has no memory left.
     void *allocate(size_t bytes, size_t align);
-    void fill(Row *row, const char *const *texts, const int *bytes);
+    bool fill(Row *row, const char *const *texts, const int *bytes);
     void release();
 
     struct Block

@@ -64,7 +64,8 @@ bool isWritable(QWidget *box)
 class Driver : public QObject
 {
 public:
-    explicit Driver(QObject *parent) : QObject(parent), m_edit(qEnvironmentVariable("VELTRANE_DRIVE_EDIT"))
+    explicit Driver(QObject *parent)
+        : QObject(parent), m_edit(qEnvironmentVariable("VELTRANE_DRIVE_EDIT"))
     {
         m_clock.start();
         auto *timer = new QTimer(this);

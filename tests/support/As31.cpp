@@ -25,7 +25,8 @@ Outcome assemble(const QString &program, const QString &asmPath, const QString &
     f.close();
     QProcess p;
     p.setWorkingDirectory(QFileInfo(asmPath).absolutePath());
-    p.start(program, {QStringLiteral("-F") + QLatin1String(format), QStringLiteral("-O") + outPath, asmPath});
+    p.start(program, {QStringLiteral("-F") + QLatin1String(format), QStringLiteral("-O") + outPath,
+                      asmPath});
     if (!p.waitForFinished(timeoutMs)) {
         out.error = QStringLiteral("as31 did not run to the end: ") + p.errorString();
         return out;

@@ -1,14 +1,15 @@
 #include "support/Fixture.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "data/Connection.h"
 #include "data/Database.h"
 #include "data/Statement.h"
 #include "ui/common/ActivationTracker.h"
+#include "ui/common/Application.h"
+#include "ui/common/Form.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
+#include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ Fixture::Fixture()
     }();
     Q_UNUSED(quiet);
     Application::setUp();
+    frmMain::setAsMainWindow();
     setApplicationDirForTesting(m_dir.path(), m_userDir.path());
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });
@@ -106,9 +108,10 @@ void Fixture::create(const QList<Row> &rows)
 {
     QFile::remove(path());
     exec(readSchema());
-    exec(QStringLiteral("INSERT INTO CommandType VALUES ('SC','数据传送类指令'),('SY','算术运算类指令'),"
-                        "('LJ','逻辑运算及移位类指令'),('KZ','控制转移类指令'),"
-                        "('BE','布尔变量操作类指令'),('WC','伪操作类指令')"));
+    exec(QStringLiteral(
+        "INSERT INTO CommandType VALUES ('SC','数据传送类指令'),('SY','算术运算类指令'),"
+        "('LJ','逻辑运算及移位类指令'),('KZ','控制转移类指令'),"
+        "('BE','布尔变量操作类指令'),('WC','伪操作类指令')"));
     sqlite3 *raw = nullptr;
     sqlite3_open(QFile::encodeName(path()).constData(), &raw);
     Connection db(raw);
@@ -139,19 +142,23 @@ void Fixture::create(const QList<Row> &rows)
 QList<Fixture::Row> Fixture::sampleRows()
 {
     const QString dt = QStringLiteral("数据传送类指令"), ar = QStringLiteral("算术运算类指令"),
-                  lg = QStringLiteral("逻辑运算及移位类指令"), ct = QStringLiteral("控制转移类指令"),
-                  bo = QStringLiteral("布尔变量操作类指令"), ps = QStringLiteral("伪操作类指令");
+                  lg = QStringLiteral("逻辑运算及移位类指令"),
+                  ct = QStringLiteral("控制转移类指令"), bo = QStringLiteral("布尔变量操作类指令"),
+                  ps = QStringLiteral("伪操作类指令");
     return {
         {"MOV A,Rn", dt, "寄存器内容送累加器", "把Rn送入A。", "(A)←(Rn)", 1, 1, "机器码：11101rrr"},
         {"MOV A,#data", dt, "立即数送累加器", "把立即数送入A。", "(A)←#data", 2, 1, "机器码：74H"},
-        {"MOV DPTR,#data16", dt, "16位立即数送数据指针", "装入DPTR。", "(DPTR)←#data16", 3, 2, "机器码：90H"},
+        {"MOV DPTR,#data16", dt, "16位立即数送数据指针", "装入DPTR。", "(DPTR)←#data16", 3, 2,
+         "机器码：90H"},
         {"MOVX A,@DPTR", dt, "外部RAM送累加器", "读外部RAM。", "(A)←((DPTR))", 1, 2, "机器码：E0H"},
-        {"ADD A,Rn", ar, "不带进位加法", "A加Rn。", "(A)←(A)+(Rn)", 1, 1, "影响标志：CY、AC、OV、P"},
+        {"ADD A,Rn", ar, "不带进位加法", "A加Rn。", "(A)←(A)+(Rn)", 1, 1,
+         "影响标志：CY、AC、OV、P"},
         {"MUL AB", ar, "乘法", "A乘B。", "(B)(A)←(A)×(B)", 1, 4, "影响标志：CY、OV、P"},
         {"ANL A,Rn", lg, "逻辑与", "A与Rn。", "(A)←(A)∧(Rn)", 1, 1, "机器码：01011rrr"},
         {"LJMP addr16", ct, "长转移", "转到addr16。", "(PC)←addr16", 3, 2, "机器码：02H"},
         {"NOP", ct, "空操作", "什么也不做。", "(PC)←(PC)+1", 1, 1, "机器码：00H"},
-        {"JC rel", bo, "进位为1转移", "CY为1时转移。", "若(CY)=1，(PC)←(PC)+rel", 2, 2, "机器码：40H"},
+        {"JC rel", bo, "进位为1转移", "CY为1时转移。", "若(CY)=1，(PC)←(PC)+rel", 2, 2,
+         "机器码：40H"},
         {"ORG", ps, "起始地址", "规定程序的起始地址。", "", 0, 0, "例：ORG 0000H"},
         {"DB", ps, "定义字节", "在程序存储器中定义字节数据。", "", 0, 0, "例：TAB: DB 12H,'A'"},
     };
@@ -192,6 +199,7 @@ int Fixture::count(const QString &where) const
 frmMain *openMain()
 {
     frmMain *main = Forms::frmMain();
+    IdleWork::start(main);
     main->showForm();
     if (!QTest::qWaitForWindowActive(main))
         qWarning("main window not active");

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-#include <sqlite3.h>
 
 namespace {
 
@@ -77,8 +77,8 @@ int main(int argc, char **argv)
         const unsigned dice = random() % 10;
         if (rows.empty() || dice < 3) {
             say("insert");
-            if (sqlite3_exec(db, "INSERT INTO \"Main\" DEFAULT VALUES", nullptr, nullptr, nullptr) !=
-                SQLITE_OK)
+            if (sqlite3_exec(db, "INSERT INTO \"Main\" DEFAULT VALUES", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
                 fail(db, "insert");
             rows.push_back(sqlite3_last_insert_rowid(db));
             say("ok " + std::to_string(rows.back()));

@@ -1,12 +1,12 @@
 #include "ui/about/Splash.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "ui/common/Controls.h"
-#include "ui/common/Fonts.h"
 #include "ui/common/Events.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Resources.h"
 #include "ui/common/Shell.h"
+#include "ui/common/mdlMain.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -118,11 +118,10 @@ void Splash::createControls()
     // A graphical button: a flat face in exactly the frame's blue, raised by its
     // border (the style's gradient would lighten the face).
     const QString light = QStringLiteral("#ffffff"), shadow = kFrameBlue.darker(220).name();
-    Command1->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 2px solid;"
-                       " border-color: %2 %3 %3 %2; }"
-                       "QPushButton:pressed { border-color: %3 %2 %2 %3; }")
-            .arg(kFrameBlue.name(), light, shadow));
+    Command1->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px solid;"
+                                           " border-color: %2 %3 %3 %2; }"
+                                           "QPushButton:pressed { border-color: %3 %2 %2 %3; }")
+                                .arg(kFrameBlue.name(), light, shadow));
     // The only control that takes the focus, so Enter and Space press it too.
     Command1->setAutoDefault(true);
     Command1->setFocus();

@@ -2,14 +2,13 @@
 
 #include "ui/common/Events.h"
 #include "ui/common/Messages.h"
+#include "ui/common/TextBox.h"
 
 #include <QDir>
 #include <QKeyEvent>
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
 
@@ -32,7 +31,8 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
         return b;
     };
     m_first = makeButton(Qt::NoArrow, QStringLiteral("first"), QStringLiteral("第一条记录"));
-    m_previous = makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
+    m_previous =
+        makeButton(Qt::LeftArrow, QStringLiteral("previous"), QStringLiteral("上一条记录"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setAlignment(Qt::AlignCenter);
@@ -54,6 +54,11 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
             moveNext();
     });
     connect(m_last, &QToolButton::clicked, this, &BoundRecordView::moveLast);
+    // Each box's field is found by name once per read of the records.
+    connect(&m_set, &RecordSet::reset, this, [this] {
+        for (Binding &b : m_bindings)
+            b.column = m_set.fieldIndex(b.field);
+    });
     connect(&m_set, &RecordSet::repositioned, this, [this] {
         fillBoxes();
         emit repositioned();
@@ -61,6 +66,11 @@ BoundRecordView::BoundRecordView(QWidget *parent) : QWidget(parent)
     setVisible(false);
     if (parent)
         Events::on(parent->window(), QEvent::Show, [this](QEvent *) { ensureOpen(); });
+}
+
+RecordSetModel *BoundRecordView::createTableModel(const QList<RecordSetModel::Column> &columns)
+{
+    return new RecordSetModel(&m_set, columns, this);
 }
 
 void BoundRecordView::setNavigationBarVisible(bool visible)
@@ -84,51 +94,6 @@ QString BoundRecordView::caption() const
     return m_caption->text();
 }
 
-QString BoundRecordView::boxText(const QWidget *box)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
-        return text->toPlainText();
-    return QString();
-}
-
-namespace {
-
-// Wrapping at word boundaries searches each line's text for a break back from
-// its end: over a long run without one that is quadratic in the run's length.
-bool hasLongUnbrokenRun(const QString &text)
-{
-    constexpr qsizetype kLongRun = 2000;
-    if (text.size() < kLongRun)
-        return false;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() || c.unicode() >= 0x2e80 ? 0 : run + 1; // CJK text breaks anywhere
-        if (run >= kLongRun)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void BoundRecordView::setBoxText(QWidget *box, const QString &text)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
-        line->setText(text);
-        line->setCursorPosition(0);
-    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
-        const auto wrap = hasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere
-                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere;
-        if (edit->wordWrapMode() != wrap) {
-            edit->clear(); // the old text is not laid out again in the new mode
-            edit->setWordWrapMode(wrap);
-        }
-        edit->setPlainText(text);
-    }
-}
-
 BoundRecordView::Binding *BoundRecordView::bindingOf(const QWidget *box)
 {
     return const_cast<Binding *>(std::as_const(*this).bindingOf(box));
@@ -144,7 +109,7 @@ const BoundRecordView::Binding *BoundRecordView::bindingOf(const QWidget *box) c
 
 void BoundRecordView::bind(QWidget *box, const QString &field)
 {
-    m_bindings.append({box, field, false, QString()});
+    m_bindings.append({box, field, m_set.fieldIndex(field), false, QString()});
     updateReadOnly(m_bindings.last());
     Events::on(box, QEvent::KeyPress, [this, box](QEvent *e) {
         if (Binding *b = bindingOf(box))
@@ -180,20 +145,15 @@ bool BoundRecordView::isLocked(QWidget *box) const
 void BoundRecordView::updateReadOnly(Binding &b)
 {
     // A box whose field the source lacks has nowhere to keep what is typed.
-    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable() ||
-                          m_set.fieldIndex(b.field) < 0;
-    if (auto *line = qobject_cast<QLineEdit *>(b.box))
-        line->setReadOnly(readOnly);
-    else if (auto *edit = qobject_cast<QPlainTextEdit *>(b.box))
-        edit->setReadOnly(readOnly);
+    const bool readOnly = b.locked || !m_set.hasCurrent() || !m_set.isWritable() || b.column < 0;
+    TextBox::setReadOnly(b.box, readOnly);
 }
 
 void BoundRecordView::fillBoxes()
 {
     for (Binding &b : m_bindings) {
-        const int field = m_set.fieldIndex(b.field);
-        setBoxText(b.box, field < 0 ? QString() : m_set.currentText(field));
-        b.shown = boxText(b.box);
+        TextBox::setText(b.box, b.column < 0 ? QString() : m_set.currentText(b.column));
+        b.shown = TextBox::text(b.box);
         updateReadOnly(b);
     }
 }
@@ -201,13 +161,13 @@ void BoundRecordView::fillBoxes()
 bool BoundRecordView::isEdited(const QWidget *box) const
 {
     const Binding *b = bindingOf(box);
-    return b && boxText(box) != b->shown;
+    return b && TextBox::text(box) != b->shown;
 }
 
 bool BoundRecordView::hasPendingEdits() const
 {
     for (const Binding &b : m_bindings)
-        if (boxText(b.box) != b.shown)
+        if (TextBox::text(b.box) != b.shown)
             return true;
     return false;
 }
@@ -231,12 +191,9 @@ bool BoundRecordView::writeBack()
     emit aboutToWriteBack();
     std::vector<RecordSet::Change> changes;
     for (const Binding &b : m_bindings) {
-        const QString text = boxText(b.box);
-        if (text == b.shown)
-            continue;
-        const int field = m_set.fieldIndex(b.field);
-        if (field >= 0)
-            changes.push_back({field, text});
+        const QString text = TextBox::text(b.box);
+        if (text != b.shown && b.column >= 0)
+            changes.push_back({b.column, text});
     }
     if (changes.empty())
         return true;
@@ -245,7 +202,7 @@ bool BoundRecordView::writeBack()
         // that leaving it again gives the edits up; refusing for ever would
         // trap them on a record that no longer exists.
         for (Binding &b : m_bindings)
-            b.shown = boxText(b.box);
+            b.shown = TextBox::text(b.box);
         return true;
     }
     if (!m_set.updateCurrent(changes, m_displayNames))
@@ -255,11 +212,10 @@ bool BoundRecordView::writeBack()
         fail(m_set.errorMessage());
     // Show what was stored (a number as the database keeps it), and take it as the new base.
     for (Binding &b : m_bindings) {
-        const int field = m_set.fieldIndex(b.field);
-        const QString stored = field < 0 ? QString() : m_set.currentText(field);
-        if (boxText(b.box) != stored && boxText(b.box) != b.shown)
-            setBoxText(b.box, stored);
-        b.shown = boxText(b.box);
+        const QString stored = b.column < 0 ? QString() : m_set.currentText(b.column);
+        if (TextBox::text(b.box) != stored && TextBox::text(b.box) != b.shown)
+            TextBox::setText(b.box, stored);
+        b.shown = TextBox::text(b.box);
     }
     return true;
 }
@@ -304,7 +260,7 @@ bool BoundRecordView::read(bool implicit)
     // typing; the user hears of it once, as of any failure.
     QStringList missing;
     for (const Binding &b : std::as_const(m_bindings))
-        if (m_set.fieldIndex(b.field) < 0 && !missing.contains(b.field))
+        if (b.column < 0 && !missing.contains(b.field))
             missing.append(b.field);
     if (!missing.isEmpty()) {
         failUnlessTold(QStringLiteral("数据库中缺少字段“%1”。对应的框只能留空，不能填写。")
@@ -384,7 +340,7 @@ bool BoundRecordView::deleteCurrent()
     }
     // The record is gone: its boxes have nothing left to write back.
     for (Binding &b : m_bindings)
-        b.shown = boxText(b.box);
+        b.shown = TextBox::text(b.box);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordSet.h"
+#include "data/RecordSetModel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,6 +26,9 @@ public:
 
     RecordSet &records() { return m_set; }
     const RecordSet &records() const { return m_set; }
+    // A read-only table over the view's records, for a grid to show; the view
+    // owns it, so that it lives as long as the records it reads.
+    RecordSetModel *createTableModel(const QList<RecordSetModel::Column> &columns);
 
     void setDatabasePath(const QString &path) { m_set.setDatabasePath(path); }
     void setRecordSource(const QString &source) { m_set.setRecordSource(source); }
@@ -81,9 +85,6 @@ public:
     // The box's text differs from what the view put into it.
     bool isEdited(const QWidget *box) const;
 
-    static QString boxText(const QWidget *box);
-    static void setBoxText(QWidget *box, const QString &text);
-
 signals:
     void repositioned();
     // Emitted before the bound boxes are written back, while the edits can
@@ -95,6 +96,7 @@ private:
     {
         QWidget *box;
         QString field;
+        int column; // the field's place in the records as last read; -1 if absent
         bool locked = false;
         QString shown; // the text the box was given, to tell an edit apart
     };

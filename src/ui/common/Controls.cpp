@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <limits>
 
@@ -142,19 +141,6 @@ QWidget *Controls::textBox(QWidget *parent, const QString &name, int left, int t
     if (multiLine)
         return multiBox(parent, name, left, top, width, height);
     return lineBox(parent, name, left, top, width, height);
-}
-
-void Controls::selectToEnd(QWidget *box)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        line->setSelection(start, int(line->text().size()) - start);
-    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(box)) {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        edit->setTextCursor(cursor);
-    }
 }
 
 QPushButton *Controls::button(QWidget *parent, const QString &name, const QString &caption,

@@ -36,9 +36,6 @@ QPlainTextEdit *multiBox(QWidget *parent, const QString &name, int left, int top
 // A detail box: a single-line box, or a multi-line one with a vertical scroll bar.
 QWidget *textBox(QWidget *parent, const QString &name, int left, int top, int width, int height,
                  bool multiLine);
-// Selects from where the selection starts (or the caret stands) to the end of
-// a box's text: all of it when the caret stands at the start.
-void selectToEnd(QWidget *box);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top,
                     int width, int height);
 

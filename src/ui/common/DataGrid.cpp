@@ -1,8 +1,8 @@
 #include "ui/common/DataGrid.h"
 
-#include "ui/common/Twips.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/RecordSetModel.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +63,7 @@ DataGrid::DataGrid(BoundRecordView *view, const QList<Column> &columns, QWidget 
     QList<RecordSetModel::Column> modelColumns;
     for (const Column &c : columns)
         modelColumns.append({c.field, c.header});
-    m_model = new RecordSetModel(&view->records(), modelColumns, this);
+    m_model = view->createTableModel(modelColumns);
     setModel(m_model);
     setItemDelegate(new CurrentCellDelegate(this));
 

@@ -18,9 +18,8 @@ public:
         QString header;
         int widthTwips;
     };
+    // Shows the model over the view's records that the view hands it.
     DataGrid(BoundRecordView *view, const QList<Column> &columns, QWidget *parent = nullptr);
-
-    RecordSetModel *recordModel() const { return m_model; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -103,7 +103,8 @@ void resolve()
 #ifdef Q_OS_WIN
     // The system's standard interface face, whichever language the system speaks.
     const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    if (all.contains(system, Qt::CaseInsensitive) && !system.startsWith(QLatin1String("MS Shell Dlg")))
+    if (all.contains(system, Qt::CaseInsensitive) &&
+        !system.startsWith(QLatin1String("MS Shell Dlg")))
         g_installed[Ui] = system;
 #endif
 }

@@ -1,19 +1,14 @@
 #include "ui/common/Form.h"
 
 #include "ui/common/ActivationTracker.h"
-#include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
            const QString &caption)
@@ -24,12 +19,12 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     Qt::WindowFlags flags;
     switch (frame) {
     case Frame::FixedSingle:
-        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                Qt::WindowCloseButtonHint;
+        flags =
+            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::FixedTool:
-        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                Qt::WindowCloseButtonHint;
+        flags =
+            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::None:
         flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -37,20 +32,6 @@ Form::Form(const char *name, Frame frame, int clientWidthTwips, int clientHeight
     }
     setWindowFlags(flags);
     setFixedSize(Twips::size(clientWidthTwips, clientHeightTwips));
-#ifdef __GLIBC__
-    // The grid of a window that showed a very large result leaves megabytes of
-    // freed memory that the allocator would keep for the process. The trim waits
-    // for the event loop (QObject::destroyed comes before the children are
-    // deleted), and is left out when little is free: the next window would only
-    // fault the same pages in again.
-    connect(this, &QObject::destroyed, qApp, [] {
-        QTimer::singleShot(0, qApp, [] {
-            constexpr size_t kWorthTrimming = 4 * 1024 * 1024;
-            if (mallinfo2().fordblks > kWorthTrimming)
-                malloc_trim(0);
-        });
-    });
-#endif
 }
 
 void Form::runLoad()
@@ -120,7 +101,8 @@ bool Form::event(QEvent *event)
         else if (keepFrameOnScreen())
             movedOntoScreen();
     }
-    if (event->type() == QEvent::WindowActivate && ActivationTracker::instance().takeActivation(this))
+    if (event->type() == QEvent::WindowActivate &&
+        ActivationTracker::instance().takeActivation(this))
         activationSteps();
     return QWidget::event(event);
 }
@@ -133,9 +115,9 @@ void Form::closeEvent(QCloseEvent *event)
     }
     m_unloading = true;
     unloadSteps();
-    Forms::detail::forget(this);
+    emit unloading();
     event->accept();
-    Forms::scheduleQuitCheck();
+    emit hiddenByProgram();
 }
 
 void Form::centreOnScreen()
@@ -158,8 +140,9 @@ QMargins Form::frameMarginsOrGuess() const
     };
     if (frameGeometry() != geometry() || (windowFlags() & Qt::FramelessWindowHint))
         return margins(this);
-    for (const Form *other : Forms::loaded())
-        if (other != this && other->isVisible() && other->frameGeometry() != other->geometry())
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != this && qobject_cast<const Form *>(other) && other->isVisible() &&
+            other->frameGeometry() != other->geometry())
             return margins(other);
     return {};
 }
@@ -172,8 +155,9 @@ bool Form::keepFrameOnScreen()
     if (!screen)
         screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    const QPoint to(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
-                    std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    const QPoint to(
+        std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
+        std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
     if (to == outer.topLeft())
         return false;
     move(to);
@@ -221,5 +205,5 @@ void Form::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        Forms::scheduleQuitCheck();
+        emit hiddenByProgram();
 }

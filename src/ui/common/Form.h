@@ -38,6 +38,12 @@ public:
     // its own is known; the window is checked again then.
     void keepOnScreen();
 
+signals:
+    // The unload has been accepted; the window is deleted once the event loop runs.
+    void unloading();
+    // Hidden by the program rather than by the window system.
+    void hiddenByProgram();
+
 protected:
     Form(const char *name, Frame frame, int clientWidthTwips, int clientHeightTwips,
          const QString &caption);

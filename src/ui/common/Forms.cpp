@@ -9,12 +9,6 @@
 
 namespace {
 
-QHash<QByteArray, Forms::detail::Factory> &factories()
-{
-    static QHash<QByteArray, Forms::detail::Factory> f;
-    return f;
-}
-
 QHash<QByteArray, Form *> &formSlots()
 {
     static QHash<QByteArray, Form *> s;
@@ -27,6 +21,8 @@ std::function<void()> &quitHandler()
     return h;
 }
 
+std::function<void(Form *)> g_onLoad;
+std::function<Form *()> g_mainWindow;
 bool g_quitCheckPending = false;
 
 // A tool window has no taskbar entry: minimised, the user cannot reach it.
@@ -65,30 +61,30 @@ void quitCheck()
 
 } // namespace
 
-bool Forms::detail::registerForm(const char *name, Factory factory)
+Form *Forms::detail::find(const char *className)
 {
-    factories().insert(QByteArray(name), factory);
-    return true;
+    return formSlots().value(QByteArray(className));
 }
 
-Form *Forms::byName(const char *name)
+void Forms::detail::adopt(const char *className, Form *form)
 {
     ActivationTracker::instance(); // follows the program's activation from the first window on
-    Form *&slot = formSlots()[QByteArray(name)];
-    if (!slot) {
-        const detail::Factory make = factories().value(QByteArray(name));
-        if (!make)
-            qFatal("no window is registered as %s", name);
-        Form *w = make();
-        slot = w;
-        w->runLoad();
-    }
-    return slot;
+    formSlots().insert(QByteArray(className), form);
+    QObject::connect(form, &Form::unloading, form, [form] { forget(form); });
+    QObject::connect(form, &Form::hiddenByProgram, form, [] { scheduleQuitCheck(); });
+    if (g_onLoad)
+        g_onLoad(form);
+    form->runLoad();
 }
 
-bool Forms::isLoaded(const char *name)
+Form *Forms::mainWindow()
 {
-    return formSlots().value(QByteArray(name)) != nullptr;
+    return g_mainWindow ? g_mainWindow() : nullptr;
+}
+
+void Forms::setMainWindow(std::function<Form *()> load)
+{
+    g_mainWindow = std::move(load);
 }
 
 void Forms::detail::forget(Form *form)
@@ -121,4 +117,9 @@ void Forms::scheduleQuitCheck()
 void Forms::setQuitHandler(std::function<void()> handler)
 {
     quitHandler() = std::move(handler);
+}
+
+void Forms::setOnLoad(std::function<void(Form *)> handler)
+{
+    g_onLoad = std::move(handler);
 }

@@ -10,10 +10,10 @@ class frmAddCmd;
 class frmDispType;
 class Splash;
 
-// The program's windows, each addressed by its name. A reference to a window
+// The program's windows, each reached by its accessor. A reference to a window
 // that is not loaded loads it (hidden); an unloaded window is gone until the
-// next reference builds it again. Each accessor lives beside its window, so
-// that this model knows no window of its own.
+// next reference builds it again. Each accessor is defined beside its window
+// (VELTRANE_FORM_ACCESSOR), so that this model knows no window of its own.
 namespace Forms {
 
 ::frmMain *frmMain();
@@ -22,14 +22,12 @@ namespace Forms {
 ::frmDispType *frmDispType();
 ::Splash *Splash();
 
-// The window of that name, loaded if it is not; for code that needs only its
-// place and its activation.
-Form *byName(const char *name);
-bool isLoaded(const char *name);
-template <class W> bool isLoaded()
-{
-    return isLoaded(W::staticMetaObject.className());
-}
+template <class W> bool isLoaded();
+
+// The window the others are placed beside and return to, loaded if it is not;
+// null until the program has named it with setMainWindow at its start.
+Form *mainWindow();
+void setMainWindow(std::function<Form *()> load);
 
 // Every loaded window.
 QList<Form *> loaded();
@@ -40,27 +38,36 @@ QList<Form *> loaded();
 void scheduleQuitCheck();
 // What ending the program means; tests replace it.
 void setQuitHandler(std::function<void()> handler);
+// Runs for each window right after it is built, before its load steps.
+void setOnLoad(std::function<void(Form *)> handler);
 
 namespace detail {
-using Factory = Form *(*)();
-// Each window registers how it is built, under its class name.
-bool registerForm(const char *name, Factory factory);
+// The loaded window of that class, or null.
+Form *find(const char *className);
+// Takes a window just built as the loaded one of its class and runs its load steps.
+void adopt(const char *className, Form *form);
 void forget(Form *form);
 template <class W> W *load()
 {
-    return static_cast<W *>(byName(W::staticMetaObject.className()));
+    const char *name = W::staticMetaObject.className();
+    if (Form *loaded = find(name))
+        return static_cast<W *>(loaded);
+    W *w = new W;
+    adopt(name, w);
+    return w;
 }
 } // namespace detail
+
+template <class W> bool isLoaded()
+{
+    return detail::find(W::staticMetaObject.className()) != nullptr;
+}
 
 } // namespace Forms
 
 // Defines the accessor of window W beside it: Forms::W() loads and returns it.
 #define VELTRANE_FORM_ACCESSOR(W)                                                                  \
-    namespace {                                                                                    \
-    const bool registered##W = Forms::detail::registerForm(#W, []() -> Form * { return new ::W; }); \
-    }                                                                                              \
     ::W *Forms::W()                                                                                \
     {                                                                                              \
-        (void)registered##W;                                                                       \
         return detail::load<::W>();                                                                \
     }

@@ -1,6 +1,5 @@
 #include "ui/common/Resources.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
@@ -41,9 +40,10 @@ QCursor Resources::handCursor()
     // It goes with the application, before the pixmap could outlive it.
     static QCursor *cursor = nullptr;
     if (!cursor) {
-        cursor = new QCursor(QPixmap::fromImage(readXpm(QStringLiteral(":/hand.xpm"))
-                                                    .convertToFormat(QImage::Format_ARGB32)),
-                             12, 9);
+        cursor = new QCursor(
+            QPixmap::fromImage(
+                readXpm(QStringLiteral(":/hand.xpm")).convertToFormat(QImage::Format_ARGB32)),
+            12, 9);
         qAddPostRoutine([] {
             delete cursor;
             cursor = nullptr;

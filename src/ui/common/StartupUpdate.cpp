@@ -59,15 +59,18 @@ QString report(const DataUpdate::Outcome &o)
         done << QStringLiteral("删除了 %1 条不再提供的指令").arg(r.removed);
     if (c.updated || c.added || c.removed)
         done << QStringLiteral("更新了 %1 个类别代码").arg(c.updated + c.added + c.removed);
-    QString text = QStringLiteral("指令库已更新为本程序所带的新版本数据：%1。").arg(done.join(QStringLiteral("，")));
+    QString text = QStringLiteral("指令库已更新为本程序所带的新版本数据：%1。")
+                       .arg(done.join(QStringLiteral("，")));
     QStringList kept;
     if (r.kept)
         kept << QStringLiteral("%1 条指令").arg(r.kept);
     if (c.kept)
         kept << QStringLiteral("%1 个类别代码").arg(c.kept);
     if (!kept.isEmpty())
-        text += QStringLiteral("\n你修改过或自己添加的 %1保持原样，没有改动。").arg(kept.join(QStringLiteral("和")));
-    text += QStringLiteral("\n\n更新前的数据库已备份为：\n%1").arg(QDir::toNativeSeparators(o.backupPath));
+        text += QStringLiteral("\n你修改过或自己添加的 %1保持原样，没有改动。")
+                    .arg(kept.join(QStringLiteral("和")));
+    text += QStringLiteral("\n\n更新前的数据库已备份为：\n%1")
+                .arg(QDir::toNativeSeparators(o.backupPath));
     return text;
 }
 

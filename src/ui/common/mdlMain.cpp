@@ -4,7 +4,6 @@
 #include "ui/common/Forms.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -29,7 +28,9 @@ void MakeTopmost(QWidget *window)
 
 void PlaceBesideMain(Form *window)
 {
-    Form *main = Forms::byName("frmMain");
+    const Form *main = Forms::mainWindow();
+    if (!main)
+        return;
     // Positions are held in single precision; the sums are formed in double.
     window->setTop(float(double(main->Top()) + 345.0));
     window->setLeft(float(double(main->Left()) + 345.0));
@@ -44,9 +45,10 @@ const DatabaseLocation::Choice &DatabaseLocationChoice()
     if (!g_location) {
         const QString dir =
             g_appDirOverride.isEmpty() ? QCoreApplication::applicationDirPath() : g_appDirOverride;
-        const QString userDir = g_userDirOverride.isEmpty()
-                                    ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                    : g_userDirOverride;
+        const QString userDir =
+            g_userDirOverride.isEmpty()
+                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                : g_userDirOverride;
         g_location = DatabaseLocation::choose(dir, userDir);
     }
     return *g_location;

@@ -9,7 +9,7 @@ class QWidget;
 
 // Program-wide state and the routines every window shares.
 
-// The query text that the main window built last; RunQuery runs it.
+// The query text that the main window built and ran last.
 extern QString strSQL;
 // True while the category code list window is loaded (shown or hidden).
 extern bool blnTypeListOpen;

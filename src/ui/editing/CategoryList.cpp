@@ -1,9 +1,9 @@
 #include "ui/editing/CategoryList.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/JetLike.h"
 #include "data/SqlText.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Forms.h"
 #include "ui/editing/frmDispType.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "ui/common/Events.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
 #include "ui/common/mdlMain.h"
 #include "ui/editing/CategoryList.h"
 #include "ui/editing/frmDispType.h"
@@ -92,7 +93,7 @@ void DetailPanel::onFocusIn(int index)
     } else if (index != kCategory && blnTypeListOpen && Forms::isLoaded<frmDispType>()) {
         Forms::frmDispType()->unload();
     }
-    Controls::selectToEnd(m_boxes[index]);
+    TextBox::selectToEnd(m_boxes[index]);
 }
 
 void DetailPanel::onCategoryLeft()

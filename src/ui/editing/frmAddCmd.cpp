@@ -1,10 +1,10 @@
 #include "ui/editing/frmAddCmd.h"
 
+#include "data/MainFields.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
-#include "data/MainFields.h"
-#include "ui/common/Controls.h"
 #include "ui/editing/DetailPanel.h"
 
 #include <QLineEdit>
@@ -161,5 +161,6 @@ void frmAddCmd::returnToMain()
     // stays with it rather than being taken to the main window.
     if (!unload())
         return;
-    Forms::byName("frmMain")->showForm();
+    if (Form *main = Forms::mainWindow())
+        main->showForm();
 }

@@ -1,10 +1,11 @@
 #include "ui/editing/frmDispType.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
+#include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/mdlMain.h"
+#include "ui/editing/frmAddCmd.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,21 +17,14 @@ VELTRANE_FORM_ACCESSOR(frmDispType)
 
 namespace {
 
-const char *const kAddWindow = "frmAddCmd";
-
 // The add-instruction window when it is on the screen; a list that outlives it,
 // or that serves the results window, has nobody to hand a line to.
-Form *shownAddWindow()
+frmAddCmd *shownAddWindow()
 {
-    if (!Forms::isLoaded(kAddWindow))
+    if (!Forms::isLoaded<frmAddCmd>())
         return nullptr;
-    Form *add = Forms::byName(kAddWindow);
+    frmAddCmd *add = Forms::frmAddCmd();
     return add->isVisible() ? add : nullptr;
-}
-
-QLineEdit *categoryFieldOf(Form *add)
-{
-    return add->findChild<QLineEdit *>(QStringLiteral("txtOperator(1)"));
 }
 
 const QColor kLinesGround(149, 183, 200);
@@ -55,7 +49,8 @@ frmDispType::frmDispType()
     QPalette lines = m_list->palette();
     lines.setColor(QPalette::Base, kLinesGround);
     for (auto group : {QPalette::Active, QPalette::Inactive})
-        lines.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::WindowText));
+        lines.setColor(group, QPalette::Text,
+                       QApplication::palette().color(group, QPalette::WindowText));
     // Opened for the results window, the list is disabled and should look it,
     // yet stay easy to read: the style's grey on this blue-grey ground is
     // barely legible. A dark grey keeps 5.5:1 against the ground, where the
@@ -140,7 +135,7 @@ bool frmDispType::event(QEvent *event)
 void frmDispType::loadSteps()
 {
     MakeTopmost(this);
-    Form *add = Forms::byName(kAddWindow);
+    const Form *add = Forms::frmAddCmd();
     setTop(float(double(add->Top()) + 345.0));
     const float width = add->Width();
     const float left = add->Left();
@@ -174,15 +169,15 @@ void frmDispType::onLineChosen()
 
 void frmDispType::onLineDoubleClicked(const QString &line)
 {
-    Form *add = shownAddWindow();
-    QLineEdit *field = add ? categoryFieldOf(add) : nullptr;
+    frmAddCmd *add = shownAddWindow();
+    QLineEdit *field = add ? add->categoryField() : nullptr;
     if (!field)
         return;
     // Without a current record the field is read-only: a name written there
     // would have no record to go to and would block the window from closing.
     if (field->isReadOnly())
         Messages::warn(add, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
-                                            "请先按“增  加”新增一条记录。"));
+                                           "请先按“增  加”新增一条记录。"));
     else
         field->setText(line.mid(5));
     add->activate();

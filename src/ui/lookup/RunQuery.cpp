@@ -1,22 +1,18 @@
 #include "ui/lookup/RunQuery.h"
 
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/Forms.h"
 #include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "ui/lookup/frmSeek.h"
 
-void RunQuery()
+void RunQuery(const QString &sql)
 {
     frmSeek *seek = Forms::frmSeek();
     BoundRecordView *data = seek->Data1();
     const QString previous = data->records().recordSource();
     data->setDatabasePath(DatabasePath());
-    data->setRecordSource(strSQL);
+    data->setRecordSource(sql);
     if (data->refresh()) {
-        if (data->recordCount() != 0) {
-            data->moveLast();
-            data->moveFirst();
-        }
         seek->showForm();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Runs strSQL into the results window and shows it: loads the window if
-// needed, points its view at the database and the query, refreshes it, and
+class QString;
+
+// Runs a query text into the results window and shows it: loads the window if
+// needed, points its view at the database and the query, and reads it, which
 // makes the count exact with the first record current.
-void RunQuery();
+void RunQuery(const QString &sql);

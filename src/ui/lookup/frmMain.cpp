@@ -1,29 +1,26 @@
 #include "ui/lookup/frmMain.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
 #include "data/QueryCatalogue.h"
 #include "ui/about/Splash.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
+#include "ui/common/Forms.h"
 #include "ui/common/FrameBox.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Resources.h"
+#include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QTimer>
 
 VELTRANE_FORM_ACCESSOR(frmMain)
 
@@ -61,6 +58,11 @@ frmMain::frmMain()
     createButtonsAndSearch();
     createFilters();
     setFocusOrder();
+}
+
+void frmMain::setAsMainWindow()
+{
+    Forms::setMainWindow([]() -> Form * { return Forms::frmMain(); });
 }
 
 void frmMain::createTitle()
@@ -123,8 +125,8 @@ void frmMain::createButtonsAndSearch()
                                              boxTop[i], boxWidth[i], 345);
         m_txtOperator[i]->setFont(Controls::song());
         Controls::setTextColor(m_txtOperator[i], kBlue);
-        m_txtOperator[i]->setToolTip(searchToolTip(i == 0 ? QStringLiteral("指令格式")
-                                                          : QStringLiteral("指令名称")));
+        m_txtOperator[i]->setToolTip(
+            searchToolTip(i == 0 ? QStringLiteral("指令格式") : QStringLiteral("指令名称")));
         m_lblOperator[i] = Controls::label(this, Controls::indexed("lblOperator", i), labels[i],
                                            labelLeft[i], labelTop[i]);
         m_lblOperator[i]->setBuddy(m_txtOperator[i]);
@@ -234,24 +236,13 @@ void frmMain::loadSteps()
     setCentreWhenShown(true);
 }
 
-void frmMain::paintEvent(QPaintEvent *event)
-{
-    Form::paintEvent(event);
-    // Once the window is on the screen and the window manager is done with it:
-    // earlier, the work would hold up the window's own first frames.
-    if (!m_warmUpQueued) {
-        m_warmUpQueued = true;
-        QTimer::singleShot(400, this, &frmSeek::warmUp);
-    }
-}
-
 void frmMain::runFilter(QRadioButton *option, const QString &sql)
 {
     strSQL = sql;
     // The buttons act as one-shot commands: none stays selected, so a second
     // click on the same button runs its filter again.
     option->setChecked(false);
-    RunQuery();
+    RunQuery(sql);
 }
 
 void frmMain::ResetOptionHighlight()
@@ -284,5 +275,5 @@ void frmMain::searchOnEnter(int box)
         return;
     }
     strSQL = box == 0 ? QueryCatalogue::keywordSearch(text) : QueryCatalogue::nameSearch(text);
-    RunQuery();
+    RunQuery(strSQL);
 }

@@ -28,9 +28,12 @@ public:
     // Every option button back to plain black, without underline or italics.
     void ResetOptionHighlight();
 
+    // Names the main window, loaded when first needed, as the one the other
+    // windows are placed beside and return to; the program's start calls it.
+    static void setAsMainWindow();
+
 protected:
     void loadSteps() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void createTitle();
@@ -53,5 +56,4 @@ private:
     QRadioButton *m_optCmdType[6] = {};
     QRadioButton *m_optByte[3] = {};
     QRadioButton *m_optCycle[4] = {};
-    bool m_warmUpQueued = false;
 };

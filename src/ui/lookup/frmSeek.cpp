@@ -1,21 +1,17 @@
 #include "ui/lookup/frmSeek.h"
 
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
-#include "ui/common/BoundRecordView.h"
 #include "data/MainFields.h"
+#include "ui/common/BoundRecordView.h"
 #include "ui/common/Controls.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Events.h"
+#include "ui/common/Forms.h"
+#include "ui/common/TextBox.h"
 #include "ui/common/Twips.h"
+#include "ui/common/mdlMain.h"
 #include "ui/editing/DetailPanel.h"
 
-#include <QFont>
-#include <QImage>
-#include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -26,12 +22,6 @@ namespace {
 const QString kCaption = QStringLiteral("查询结果(ESC键可直接返回)");
 
 const QColor kBlack(0, 0, 0);
-
-// The grid and its header; the warm-up draws in the same.
-QFont gridFont()
-{
-    return Controls::song(9);
-}
 
 // Box i shows field MainFields::kByBox[i]: format, category, name, function,
 // operation, bytes, cycles, usage. The category field keeps the window's font.
@@ -56,6 +46,11 @@ const DetailPanel::Layout kDetails = {
 };
 
 } // namespace
+
+QFont frmSeek::gridFont()
+{
+    return Controls::song(9);
+}
 
 QString frmSeek::countCaption(int count)
 {
@@ -96,19 +91,22 @@ void frmSeek::createDetailBoxes()
 
 void frmSeek::createGridAndButton()
 {
-    m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180, 1230,
-                                 945, 480);
+    m_command = Controls::button(this, QStringLiteral("Command1"), QStringLiteral("返回"), 180,
+                                 1230, 945, 480);
     m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
     // Enter on the focused button presses it, as Space does.
     m_command->setAutoDefault(true);
     Controls::setCancelButton(this, m_command);
     connect(m_command, &QPushButton::clicked, this, [this] { unload(); });
 
-    const QList<DataGrid::Column> columns = {
-        {"FORMAT", QStringLiteral("指令格式"), 1875},       {"NAME", QStringLiteral("指令名称"), 1875},
-        {"CMD_TYPE", QStringLiteral("所属类别"), 1875},     {"FUNCTION", QStringLiteral("指令功能"), 1875},
-        {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415}, {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
-        {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005}, {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
+    const QList<DataGrid::Column> columns = {{"FORMAT", QStringLiteral("指令格式"), 1875},
+                                             {"NAME", QStringLiteral("指令名称"), 1875},
+                                             {"CMD_TYPE", QStringLiteral("所属类别"), 1875},
+                                             {"FUNCTION", QStringLiteral("指令功能"), 1875},
+                                             {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415},
+                                             {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
+                                             {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005},
+                                             {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
     m_grid = new DataGrid(m_data, columns, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     Controls::place(m_grid, 120, 3480, 8325, 1755);
@@ -147,7 +145,7 @@ void frmSeek::loadSteps()
 
 void frmSeek::activationSteps()
 {
-    m_txtOperator[1]->setToolTip(BoundRecordView::boxText(m_txtOperator[1]));
+    m_txtOperator[1]->setToolTip(TextBox::text(m_txtOperator[1]));
     setWindowTitle(countCaption(m_data->recordCount()));
 }
 
@@ -177,36 +175,4 @@ void frmSeek::switchEditMode()
 bool frmSeek::queryUnload()
 {
     return m_data->canLeaveRecord();
-}
-
-void frmSeek::warmUp()
-{
-    if (Forms::isLoaded<frmSeek>())
-        return; // the user was quicker
-    // What the window shows first, drawn once by the same kinds of widget into
-    // an image that is never shown: the faces at the grid's and the boxes'
-    // sizes, their shaping tables, the glyphs of the instruction texts' 300
-    // commonest characters (most frequent first), and the code that draws a
-    // grid and a text box. None of it is loaded before, and the first query
-    // would wait for all of it.
-    static const QString common = QStringLiteral("，：的。位器址内指地令←容入标加、数单志元存类例～接码写为机响或影移累把时不算直与作送一变（）中是运转字无进据用部值以相按说明操序则行寄口；号符节后即定逻辑能在式端条个被读程取目立改设段前置名当结传称表对下间低寻储汇编减果若该于由外—量执赋可格新本术和及件应高所仍清到伪始硬制随工只首等控引义布尔从反方“”脚出顺换而电平有常使带起修锁同第先栈保否回绝之两开循环次再借异区比较要成调留断法给交代这访问放∧≠∨达续源者上大分最固属如组特殊功也示针过串何向生通堆其除整些⊕配必须小返子依继末尾重每它基任产互↔压原左身并省略着输选信合复三多去差乘右域处非共周期束遍扫描空没意计查跳面都溢余需积总÷此来某偏替待");
-    QWidget host;
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(Twips::size(8460, 5900));
-    auto *grid = new QTableWidget(8, 4, &host);
-    grid->setFont(gridFont());
-    grid->horizontalHeader()->setFont(gridFont());
-    grid->setGeometry(0, 0, host.width(), host.height() / 2);
-    const qsizetype cell = common.size() / 32 + 1;
-    for (int i = 0; i < 32; ++i)
-        grid->setItem(i / 4, i % 4,
-                      new QTableWidgetItem(common.mid(i * cell, cell) + QStringLiteral(" MOV A,#data 0FFH")));
-    auto *box = new QPlainTextEdit(common, &host);
-    box->setFont(Controls::song());
-    box->setGeometry(0, host.height() / 2, host.width(), host.height() / 4);
-    auto *line = new QLineEdit(common, &host);
-    line->setFont(Controls::song());
-    line->setGeometry(0, host.height() * 3 / 4, host.width(), 30);
-    QImage image(host.size(), QImage::Format_RGB32);
-    host.render(&image);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/common/Form.h"
 
+#include <QFont>
+
 class BoundRecordView;
 class DetailPanel;
 class DataGrid;
@@ -27,9 +29,8 @@ public:
     // The caption with the record count, as each activation sets it.
     static QString countCaption(int count);
 
-    // Draws what the window will need once off screen, while the program waits
-    // for the user, so that the first query does not pay for loading it.
-    static void warmUp();
+    // The face of the grid and its header.
+    static QFont gridFont();
 
     // In edit mode exactly while the format box is unlocked.
     bool isEditMode() const;
