@@ -11,9 +11,9 @@
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -419,7 +419,8 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     fx.showMessagesAsBoxes(main);
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())), qPrintable(fx.messages[0]));
+    QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
+             qPrintable(fx.messages[0]));
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());
     QCOMPARE(seek->Data1()->recordCount(), 0);
