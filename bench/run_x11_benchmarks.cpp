@@ -353,7 +353,7 @@ QString copyProgram(const QString &program, const QString &dir, const QString &d
 int wineStartUp(const Options &o)
 {
     const QString exe = o.wine + QStringLiteral("/veltrane.exe");
-    const QString label = o.wine + QStringLiteral("/bench_startup_text.exe");
+    const QString label = o.wine + QStringLiteral("/bench/bench_startup_text.exe");
     for (const QString &p : {exe, label, o.wine + QStringLiteral("/Main.mdb")})
         if (!QFileInfo::exists(p))
             die(QStringLiteral("no %1: run ./dev.sh windows first").arg(p));
