@@ -199,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (model.problem != Model::None) {
         if (rc != SQLITE_ERROR)
             disagree("SQLite accepts the pattern", pattern, value);
-        if (QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))) != like.error())
+        if (JetLike::ownMessage(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)))) !=
+            like.error())
             disagree("SQLite gives another message", pattern, value);
     } else if (rc != SQLITE_ROW || (sqlite3_column_int(st, 0) != 0) != expected) {
         disagree(rc != SQLITE_ROW ? "SQLite fails" : "SQLite answers otherwise", pattern, value);
