@@ -299,6 +299,15 @@ void absoluteLine(const QString &figure, const std::vector<double> &value,
                     verdict(Bench::median(value) < limitMs)});
 }
 
+// The figures gathered in g_lines, as one table.
+void printFigures(const QString &figureHeader)
+{
+    Bench::printTable({figureHeader, QStringLiteral("median (range)"),
+                       QStringLiteral("paired with (range)"), QStringLiteral("ratio (range)"),
+                       QStringLiteral("target"), QStringLiteral("verdict")},
+                      g_lines);
+}
+
 template <typename T> std::vector<double> collect(const std::vector<T> &sessions, double T::*field)
 {
     std::vector<double> out;
@@ -383,11 +392,7 @@ int wineStartUp(const Options &o)
     g_lines.clear();
     pairLine(QStringLiteral("Wine: start-up to settled main window, shipped db"), program,
              reference, 1.3, QStringLiteral("<= 1.3x one-label window"));
-    Bench::printTable({QStringLiteral("figure (Wine on X11, settled screen)"),
-                       QStringLiteral("median (range)"), QStringLiteral("paired with (range)"),
-                       QStringLiteral("ratio (range)"), QStringLiteral("target"),
-                       QStringLiteral("verdict")},
-                      g_lines);
+    printFigures(QStringLiteral("figure (Wine on X11, settled screen)"));
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;
 }
@@ -536,11 +541,7 @@ int main(int argc, char *argv[])
         pairLine(QStringLiteral("warm category click, 100,000 records (vs WM activation)"),
                  warmMedians(b.catLarge), activationMedians(b.catLarge), 0, QString());
         std::printf("\n%s\n\n", qPrintable(b.program));
-        Bench::printTable({QStringLiteral("figure (X11, settled screen)"),
-                           QStringLiteral("median (range)"), QStringLiteral("paired with (range)"),
-                           QStringLiteral("ratio (range)"), QStringLiteral("target"),
-                           QStringLiteral("verdict")},
-                          g_lines);
+        printFigures(QStringLiteral("figure (X11, settled screen)"));
     }
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;

@@ -301,7 +301,8 @@ void TestDataUpdate::shippedHistoryEndsWithTheDataInTheSources()
              "db/ holds data that db/history.txt does not record as its latest version: run "
              "`build/mkdb --record db db/history.txt <label>`");
     // The program carries the same data and history.
-    QVERIFY2(DataUpdate::loadShipped(&carried, &carriedHistory, &error), qPrintable(error));
+    QVERIFY2(DataUpdate::loadShippedData(&carried, &error), qPrintable(error));
+    QVERIFY2(DataUpdate::loadShippedHistory(&carriedHistory, &error), qPrintable(error));
     QCOMPARE(carriedHistory.text(), history.text());
     QCOMPARE(carriedHistory.versionOf(carried), history.latest());
     // Every earlier version is told apart from the latest one.

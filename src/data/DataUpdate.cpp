@@ -1,12 +1,12 @@
 #include "data/DataUpdate.h"
 
 #include "data/Connection.h"
+#include "data/FileCopy.h"
 #include "data/ShippedRows.h"
 #include "data/Statement.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -79,33 +79,6 @@ QString backupName(const QString &path, int version)
     for (int n = 2; QFile::exists(name); ++n)
         name = QStringLiteral("%1.v%2-%3.bak").arg(path).arg(version).arg(n);
     return name;
-}
-
-// A byte copy of the file; written in full under another name before it takes its own.
-bool copyFile(const QString &from, const QString &to, QString *error)
-{
-    QFile in(from);
-    QSaveFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        *error = in.isOpen() ? out.errorString() : in.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFile::NoError) {
-            *error = in.errorString();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.errorString();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
 }
 
 class Updater
@@ -241,10 +214,9 @@ bool anyChange(const Outcome &o)
 
 } // namespace
 
-bool loadShipped(InstructionData::Set *current, DataHistory *history, QString *error)
+bool loadShippedData(InstructionData::Set *current, QString *error)
 {
-    return InstructionData::read(kShippedDir, current, error) &&
-           history->read(kShippedDir + "/history.txt", error);
+    return InstructionData::read(kShippedDir, current, error);
 }
 
 bool loadShippedHistory(DataHistory *history, QString *error)
@@ -333,7 +305,7 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
     }
 
     out.backupPath = backupName(path, base);
-    if (!copyFile(path, out.backupPath, &error)) {
+    if (!FileCopy::whole(path, out.backupPath, &error)) {
         QFile::remove(out.backupPath);
         return rollBack(
             Outcome::Failed,

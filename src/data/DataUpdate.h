@@ -39,10 +39,10 @@ struct Outcome
     QString error;
 };
 
-// The current data and its history as the program carries them.
-bool loadShipped(InstructionData::Set *current, DataHistory *history, QString *error);
-// Only the history (the data's version is the history's latest: the data tests
-// see to that); much less to read where no update is due.
+// The current data and the history of the shipped versions as the program
+// carries them. The data's version is the history's latest (the data tests see
+// to that), so a start that finds its database current reads the history alone.
+bool loadShippedData(InstructionData::Set *current, QString *error);
 bool loadShippedHistory(DataHistory *history, QString *error);
 
 // The version of the data a database records (0 for none); -1 when it cannot be read.

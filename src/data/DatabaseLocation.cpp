@@ -1,9 +1,10 @@
 #include "data/DatabaseLocation.h"
 
+#include "data/FileCopy.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace DatabaseLocation {
@@ -39,34 +40,6 @@ bool folderWritable(const QString &dir)
     return probe.open();
 }
 
-// The copy is written under another name and renamed once complete, so that an
-// interrupted copy is never taken for the database.
-bool copyWhole(const QString &from, const QString &to, QString *error)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFile::NoError || out.write(bytes) != bytes.size()) {
-        *error = in.error() != QFile::NoError ? in.errorString() : out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
-}
-
 } // namespace
 
 Choice choose(const QString &shippedDir, const QString &userDir)
@@ -92,8 +65,9 @@ Choice choose(const QString &shippedDir, const QString &userDir)
         c.copyError = QStringLiteral("cannot create %1").arg(userDir);
         return c;
     }
-    if (!copyWhole(shipped, own, &c.copyError))
+    if (!FileCopy::whole(shipped, own, &c.copyError))
         return c;
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
     c.path = own;
     c.userCopy = c.copiedNow = true;
     return c;

@@ -24,15 +24,18 @@ void run(QWidget *mainWindow)
 {
     const QString path = DatabasePath();
     DataHistory history;
-    QString error;
-    // Most starts find the database current: a look at its version suffices.
-    if (DataUpdate::loadShippedHistory(&history, &error) &&
-        DataUpdate::recordedVersion(path) >= history.latest())
-        return;
     InstructionData::Set current;
-    if (!DataUpdate::loadShipped(&current, &history, &error)) {
+    QString error;
+    if (!DataUpdate::loadShippedHistory(&history, &error)) {
         // The data compiled into the program is broken: a build fault, which the
         // data tests catch; the user's file stays as it is.
+        qWarning("shipped instruction data: %s", qPrintable(error));
+        return;
+    }
+    // Most starts find the database current: a look at its version suffices.
+    if (DataUpdate::recordedVersion(path) >= history.latest())
+        return;
+    if (!DataUpdate::loadShippedData(&current, &error)) {
         qWarning("shipped instruction data: %s", qPrintable(error));
         return;
     }
