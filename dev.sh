@@ -158,10 +158,12 @@ case "${1:-}" in
     ;;
   windows)
     install_missing "${RUN_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-    ensure_deb_src
     # The native build makes the database the Windows packages carry.
     build
     mkdir -p "$WINDOWS_CACHE"
+    # Source packages are fetched only for what the cache does not hold yet.
+    { packaging/windows/build-qt.sh --cached "$WINDOWS_CACHE" &&
+      packaging/windows/build-sqlite.sh --cached "$WINDOWS_CACHE"; } >/dev/null || ensure_deb_src
     qt=$(packaging/windows/build-qt.sh "$WINDOWS_CACHE")
     sqlite=$(packaging/windows/build-sqlite.sh "$WINDOWS_CACHE")
     "$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/Wine.h"
 #include "ui/about/Splash.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
@@ -158,7 +159,7 @@ void TestAbout::oneBoxCentredAndBroughtForward()
     QCOMPARE(Forms::Splash(), first);
 
     first->showForm();
-    QVERIFY(QTest::qWaitForWindowActive(first));
+    VERIFY_ACTIVATED(first);
     const Qt::WindowFlags flags = first->windowFlags();
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -172,12 +173,12 @@ void TestAbout::oneBoxCentredAndBroughtForward()
     other.resize(300, 200);
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    VERIFY_ACTIVATED(&other);
 
     Splash *again = Forms::Splash();
     again->showForm();
     QCOMPARE(again, first);
-    QVERIFY(QTest::qWaitForWindowActive(first));
+    VERIFY_ACTIVATED(first);
     QCOMPARE(QApplication::activeWindow(), first);
     int boxes = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -187,6 +188,8 @@ void TestAbout::oneBoxCentredAndBroughtForward()
 
 void TestAbout::everyCreationStartsAtRest()
 {
+    SKIP_UNDER_WINE(
+        "the pointer that a test moves reaches the window through X, after the test has looked");
     Fixture fx;
     const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     for (int round = 0; round < 2; ++round) {
@@ -278,6 +281,8 @@ void TestAbout::hoverFollowsThePointer_data()
 
 void TestAbout::hoverFollowsThePointer()
 {
+    SKIP_UNDER_WINE(
+        "the pointer that a test moves reaches the window through X, after the test has looked");
     QFETCH(QStringList, path);
     QFETCH(bool, makerHovered);
     QFETCH(bool, authorHovered);

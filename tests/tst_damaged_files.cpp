@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 #include "support/Fixture.h"
+#include "support/Wine.h"
 #include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Form.h"
@@ -322,7 +323,7 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
                           Qt::LeftButton);
         QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->isVisible());
         frmSeek *seek = Forms::frmSeek();
-        QVERIFY(QTest::qWaitForWindowActive(seek));
+        VERIFY_ACTIVATED(seek);
         if (!firstFormat.isEmpty()) {
             QCOMPARE(seek->Data1()->recordCount(), shown);
             QCOMPARE(TextBox::text(seek->txtOperator(0)), firstFormat);
@@ -334,7 +335,7 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
     case Action::EnterCategoryField: {
         QTest::mouseClick(main->Command1(0), Qt::LeftButton);
         frmAddCmd *add = Forms::frmAddCmd();
-        QVERIFY(QTest::qWaitForWindowActive(add));
+        VERIFY_ACTIVATED(add);
         QTRY_COMPARE(QApplication::focusWidget(), add->txtOperator(0));
         // Main itself is sound in these rows: opening the window is no failure.
         QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join('\n')));

@@ -1,5 +1,6 @@
 #include "support/Fixture.h"
 #include "support/Lookup.h"
+#include "support/Wine.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Forms.h"
@@ -389,7 +390,7 @@ void TestEditMode::returnFromAMessageIsNoActivation()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     Forms::frmMain()->showForm();
-    QVERIFY(QTest::qWaitForWindowActive(Forms::frmMain()));
+    VERIFY_ACTIVATED(Forms::frmMain());
     frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
     doubleClick(seek, background(seek));
     QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
@@ -399,15 +400,15 @@ void TestEditMode::returnFromAMessageIsNoActivation()
     DataGrid *grid = seek->DBGrid1();
     clickCell(grid, 1);
     QCOMPARE(fx.messages.size(), 1);
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCoreApplication::processEvents();
     QCOMPARE(seek->windowTitle(), QStringLiteral("修改状态"));
     // A move of the user's own back to the window still counts.
     bytes->setText(QStringLiteral("2"));
     Forms::frmMain()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Forms::frmMain()));
+    VERIFY_ACTIVATED(Forms::frmMain());
     seek->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QTRY_COMPARE(seek->windowTitle(), countCaption(2));
     QCOMPARE(fx.messages.size(), 1);
 }

@@ -520,6 +520,7 @@ private slots:
     // and refuse one byte beyond either.
     void sjmpReach()
     {
+        SKIP_WITHOUT_8051_TOOLS();
         const auto sjmp = std::find_if(m_rows.cbegin(), m_rows.cend(),
                                        [](const Row &r) { return r.format == "SJMP rel"; });
         QVERIFY(sjmp != m_rows.cend());
@@ -685,6 +686,7 @@ private slots:
         // Length and first byte as as31 assembles the form.
         const QString code = machineCodeLine(r.use);
         QVERIFY2(!code.isEmpty(), "USE_DIRECTION must begin with 机器码：");
+        SKIP_WITHOUT_8051_TOOLS();
         QVERIFY2(m_assemblyError.isEmpty(), qPrintable(m_assemblyError));
         QVERIFY(m_assembled.contains(r.format));
         const Assembled a = m_assembled.value(r.format);

@@ -493,6 +493,7 @@ private:
 private slots:
     void initTestCase()
     {
+        SKIP_WITHOUT_8051_TOOLS();
         QVERIFY(m_tmp.isValid());
         const QString dbPath = m_tmp.filePath("Main.mdb");
         QString error;

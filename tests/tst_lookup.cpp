@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "support/Fixture.h"
 #include "support/Lookup.h"
+#include "support/Wine.h"
 #include "ui/common/ActivationTracker.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
@@ -174,7 +175,7 @@ void TestLookup::filterButtonsRunTheirQuery()
         QCOMPARE(strSQL, sql);
         frmSeek *seek = seekIfLoaded();
         QVERIFY(seek && seek->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(seek));
+        VERIFY_ACTIVATED(seek);
         const int expected = fx.count(where);
         QCOMPARE(seek->Data1()->recordCount(), expected);
         QCOMPARE(seek->windowTitle(), countCaption(expected));
@@ -182,7 +183,7 @@ void TestLookup::filterButtonsRunTheirQuery()
         for (auto *o : main->findChildren<QRadioButton *>())
             QVERIFY2(!o->isChecked(), qPrintable(o->objectName()));
         main->activate();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        VERIFY_ACTIVATED(main);
     }
 }
 
@@ -243,7 +244,7 @@ void TestLookup::searchesKeepBlanksAndReadPatterns()
         formats.append(
             seek->Data1()->records().text(row, seek->Data1()->records().fieldIndex("FORMAT")));
     QCOMPARE(formats, found);
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(found.size()));
     QCOMPARE(main->txtOperator(box)->text(), text); // the box keeps its text
     QVERIFY(fx.messages.isEmpty());
@@ -365,7 +366,7 @@ void TestLookup::refusedSearchOpensNoWindow()
     QCOMPARE(Forms::loaded().size(), 1);
     QVERIFY(!Database::instance().isOpen());
     QTRY_VERIFY(main->isActiveWindow());
-    QCOMPARE(QApplication::focusWidget(), main->txtOperator(box));
+    QTRY_COMPARE(QApplication::focusWidget(), main->txtOperator(box));
     QCOMPARE(main->txtOperator(box)->text(), text);
     QCOMPARE(main->pos(), place);
 
@@ -377,7 +378,7 @@ void TestLookup::refusedSearchOpensNoWindow()
     const int found = box == 0 ? 2 : 3;
     QCOMPARE(seek->Data1()->recordCount(), found);
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(found));
     QCOMPARE(fx.messages.size(), 1);
 }
@@ -409,7 +410,7 @@ void TestLookup::refusedSearchKeepsTheOpenResult()
     QCOMPARE(seek->pos(), place);
     QVERIFY(seek->isVisible());
     QTRY_VERIFY(main->isActiveWindow());
-    QCOMPARE(QApplication::focusWidget(), main->txtOperator(0));
+    QTRY_COMPARE(QApplication::focusWidget(), main->txtOperator(0));
 }
 
 void TestLookup::missingDatabaseIsReportedOncePerQuery()
@@ -424,7 +425,7 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());
     QCOMPARE(seek->Data1()->recordCount(), 0);
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(0));
     QVERIFY(!QFile::exists(fx.path()));
     // Browse all with the window closed: the table cannot be opened either.
@@ -437,6 +438,8 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()
 {
+    SKIP_UNDER_WINE(
+        "the pointer that a test moves reaches the window through X, after the test has looked");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
@@ -527,15 +530,17 @@ void TestLookup::captionAndTooltipChangeOnlyAtActivation()
     seek->setWindowTitle(QStringLiteral("changed"));
     // Activating it again from within the program does.
     main->activate();
-    QVERIFY(QTest::qWaitForWindowActive(main));
+    VERIFY_ACTIVATED(main);
     seek->activate();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->txtOperator(1)->toolTip(), QStringLiteral("布尔变量操作类指令"));
     QCOMPARE(seek->windowTitle(), countCaption(4));
 }
 
 void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
 {
+    SKIP_UNDER_WINE("an activation that the test requests is not the user's own, which is what the "
+                    "windows react to");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
@@ -572,7 +577,7 @@ void TestLookup::browseAllShowsTableOrKeepsTheLastResult()
     QCOMPARE(strSQL, sql);
     QCOMPARE(seek->Data1()->recordCount(), 2);
     QCOMPARE(box(seek, 0), QStringLiteral("DB")); // current record kept
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(2));
     QTest::keyClick(seek, Qt::Key_Escape);
     QVERIFY(!Forms::isLoaded<frmSeek>());
@@ -580,7 +585,7 @@ void TestLookup::browseAllShowsTableOrKeepsTheLastResult()
     seek = seekIfLoaded();
     QCOMPARE(seek->Data1()->recordCount(), 12);
     QCOMPARE(box(seek, 0), QStringLiteral("MOV A,Rn"));
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(12));
 }
 
@@ -667,6 +672,8 @@ void TestLookup::gridRowBecomesTheCurrentRecord()
 // multi-line box show as many lines as the layout gave it.
 void TestLookup::detailBoxesHoldTheirLinesAndColumns()
 {
+    SKIP_UNDER_WINE(
+        "Wine has none of the Windows faces, and the stand-in's lines are of another height");
     Fixture fx;
     fx.create(
         {{"MOV A,@Ri", QStringLiteral("数据传送类指令"), QStringLiteral("间接寻址单元内容送累加器"),
@@ -764,7 +771,7 @@ void TestLookup::minimisedResultsWindowComesBack()
     QVERIFY(seek->isMinimized());
     QTest::mouseClick(main->optByte(1), Qt::LeftButton);
     QVERIFY(!seek->isMinimized());
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->windowTitle(), countCaption(fx.count("BYTE_NUMBER=2")));
     // With the main window gone, a minimised results window would leave the
     // program running out of reach: it comes back instead.
@@ -787,7 +794,7 @@ void TestLookup::enterOnAFocusedButtonPressesIt()
     frmSeek *seek = seekIfLoaded();
     QVERIFY(seek && seek->isVisible());
     QCOMPARE(seek->Data1()->recordCount(), fx.count());
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     seek->Command1()->setFocus();
     QTest::keyClick(seek->Command1(), Qt::Key_Enter);
     QVERIFY(!seekIfLoaded());
@@ -798,6 +805,8 @@ void TestLookup::enterOnAFocusedButtonPressesIt()
 // request must not swallow the next activation of another window.
 void TestLookup::activationRequestBelongsToItsWindow()
 {
+    SKIP_UNDER_WINE("an activation that the test requests is not the user's own, which is what the "
+                    "windows react to");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();

@@ -4,6 +4,7 @@
 // place lies on the screen, and is moved left and up only as far as needed
 // where it does not.
 #include "support/Fixture.h"
+#include "support/Wine.h"
 #include "ui/about/Splash.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
@@ -137,6 +138,8 @@ void TestPlacement::windowsBesideMainStayOnTheScreen_data()
 // edge and 345 twips lower: wherever that fits the screen, exactly there.
 void TestPlacement::windowsBesideMainStayOnTheScreen()
 {
+    SKIP_UNDER_WINE(
+        "the frame that the X window manager draws is not the one the program reads back");
     QFETCH(int, corner);
     Fixture fx;
     fx.create(Fixture::sampleRows());
@@ -147,7 +150,7 @@ void TestPlacement::windowsBesideMainStayOnTheScreen()
 
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     frmSeek *seek = Forms::frmSeek();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     QCOMPARE(seek->frameGeometry().topLeft(),
              onScreen(mainAt + offset, seek->frameGeometry().size(), area(seek)));
     QVERIFY2(within(seek), qPrintable(describe(seek)));
@@ -155,7 +158,7 @@ void TestPlacement::windowsBesideMainStayOnTheScreen()
 
     QTest::mouseClick(main->Command1(0), Qt::LeftButton);
     frmAddCmd *add = Forms::frmAddCmd();
-    QVERIFY(QTest::qWaitForWindowActive(add));
+    VERIFY_ACTIVATED(add);
     QCOMPARE(add->frameGeometry().topLeft(),
              onScreen(mainAt + offset, add->frameGeometry().size(), area(add)));
     QVERIFY2(within(add), qPrintable(describe(add)));
@@ -182,7 +185,7 @@ void TestPlacement::listForTheResultsWindowStaysOnTheScreen()
     placeMain(main, BottomRight);
     QTest::mouseClick(main->optByte(1), Qt::LeftButton);
     frmSeek *seek = Forms::frmSeek();
-    QVERIFY(QTest::qWaitForWindowActive(seek));
+    VERIFY_ACTIVATED(seek);
     const QPoint background = Twips::point(60, 3000);
     QVERIFY(!seek->childAt(background));
     QTest::mouseDClick(seek->windowHandle(), Qt::LeftButton, {}, background);
@@ -197,7 +200,7 @@ void TestPlacement::listForTheResultsWindowStaysOnTheScreen()
     list->unload();
     seek->unload();
     QTest::mouseClick(main->Command1(0), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(add));
+    VERIFY_ACTIVATED(add);
     QVERIFY2(within(add), qPrintable(describe(add)));
 }
 

@@ -3,9 +3,11 @@
 #include "data/MainFields.h"
 #include "data/SqlText.h"
 #include "support/Fixture.h"
+#include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/TextBox.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -371,7 +373,7 @@ void TestRecordView::badFilesGiveClearMessages()
     QVERIFY2(fx.messages[0].contains(expected), qPrintable(fx.messages[0]));
     QCOMPARE(v.data->recordCount(), 0);
     if (content.isEmpty()) {
-        QVERIFY(fx.messages[0].contains(fx.path()));
+        QVERIFY(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())));
         QVERIFY(!QFile::exists(fx.path())); // nothing is created in its place
     }
     if (content == "empty-file")
@@ -381,6 +383,9 @@ void TestRecordView::badFilesGiveClearMessages()
 // The file is replaced while the program has it open (a backup copied back).
 void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows renames no file that the program holds open: it cannot be replaced under it");
+#endif
     Fixture fx;
     fx.create(Fixture::sampleRows());
     const int records = fx.count();
@@ -416,6 +421,9 @@ void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
 // nowhere to go and nothing to say about it.
 void TestRecordView::unreadableReplacementLeavesEditsAWayOut()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows renames no file that the program holds open: it cannot be replaced under it");
+#endif
     Fixture fx;
     fx.create(Fixture::sampleRows());
     View v(fx.path(), "Main", RecordSet::TableType);
@@ -438,28 +446,12 @@ void TestRecordView::unreadableReplacementLeavesEditsAWayOut()
     QCOMPARE(QFileInfo(fx.path()).size(), 0);
 }
 
-// Write protection that holds for root too: the file system's immutable flag.
-struct Immutable
-{
-    QString path;
-    bool set = false;
-    explicit Immutable(const QString &p) : path(p)
-    {
-        set = QProcess::execute("chattr", {"+i", path}) == 0;
-    }
-    ~Immutable()
-    {
-        if (set)
-            QProcess::execute("chattr", {"-i", path});
-    }
-};
-
 void TestRecordView::writeProtectedFileCanBeReadButNotTypedInto()
 {
     Fixture fx;
     fx.create(Fixture::sampleRows());
-    Immutable guard(fx.path());
-    if (!guard.set)
+    WriteProtection guard;
+    if (!guard.apply(fx.path()))
         QSKIP("this file system cannot write-protect a file against its owner");
     View v(fx.path(), "Main", RecordSet::TableType);
     QVERIFY(v.data->refresh());

@@ -3,8 +3,14 @@
 # and installs it into the cache; prints the install prefix. A second run with
 # the same version and options finds it there and only prints the prefix.
 #   packaging/windows/build-qt.sh CACHE_DIR
+#   packaging/windows/build-qt.sh --cached CACHE_DIR   prints the prefix if it is built, else fails
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+cached_only=0
+if [ "${1:-}" = --cached ]; then
+  cached_only=1
+  shift
+fi
 cache=$1
 
 # Host tools (moc, rcc, uic) come from the host's Qt, which must be the same version.
@@ -29,6 +35,7 @@ if [ -x "$prefix/bin/qt-cmake" ]; then
   echo "$prefix"
   exit 0
 fi
+[ "$cached_only" = 0 ] || exit 1
 
 work=$cache/qt-$version-build-$key
 mkdir -p "$work"

@@ -18,8 +18,12 @@ x86_64-w64-mingw32-strip -o "$stage/veltrane.exe" "$build/veltrane.exe"
 # The database as the native build made it from db/, never the build folder's
 # own copy, which may hold a developer's edits.
 cp "$database" "$stage/Main.mdb"
-# Windows editors want CRLF line ends.
-sed 's/$/\r/' "$source/README.md" >"$stage/README.txt"
+# The README for whoever double-clicks the program: UTF-8 with a byte-order
+# mark and CRLF line ends, so that Notepad shows its Chinese.
+{
+  printf '\xef\xbb\xbf'
+  sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/README.txt"
+} >"$stage/README.txt"
 cp "$source/res/veltrane.ico" "$build/package-stage/veltrane.ico"
 
 rm -f "$out/$name.zip"

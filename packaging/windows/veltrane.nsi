@@ -12,11 +12,16 @@ RequestExecutionLevel user
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrane"
 
 Name "Veltrane ${VERSION}"
+Caption "Veltrane ${VERSION} 安装"
+UninstallCaption "Veltrane ${VERSION} 卸载"
+; The bottom line of every page names the program, not the installer's maker.
+BrandingText "Veltrane ${VERSION} MCS-51 指令速查"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Veltrane"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 !define MUI_ICON "${STAGE}/../veltrane.ico"
 !define MUI_UNICON "${STAGE}/../veltrane.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\veltrane.exe"
@@ -56,6 +61,9 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    ; The installed size in KiB, as the list of installed programs shows it.
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -72,7 +80,12 @@ Section "Uninstall"
     GetFileTime "$INSTDIR\Main.mdb" $1 $2
     StrCmp $0 "$1 $2" 0 keep_database
         Delete "$INSTDIR\Main.mdb"
+        Goto database_done
     keep_database:
+    IfFileExists "$INSTDIR\Main.mdb" 0 database_done
+        DetailPrint "保留了修改过的指令库：$INSTDIR\Main.mdb"
+        MessageBox MB_OK|MB_ICONINFORMATION "您修改过指令库 Main.mdb，卸载程序保留了它（以及程序做的备份），它在：$\r$\n$INSTDIR$\r$\n$\r$\n重新安装 Veltrane 时会继续使用它；不再需要时，可以自己删除这个文件夹。" /SD IDOK
+    database_done:
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

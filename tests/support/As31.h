@@ -2,6 +2,18 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
+
+// as31 and the simulator s51 are Linux programs: a check that runs them skips
+// in the Windows build of its suite, and the Linux build runs it.
+#if defined(Q_OS_WIN)
+#define SKIP_WITHOUT_8051_TOOLS()                                                                  \
+    QSKIP("as31 and s51 are Linux programs: the Linux build of this suite runs this check")
+#else
+#define SKIP_WITHOUT_8051_TOOLS()                                                                  \
+    do {                                                                                           \
+    } while (false)
+#endif
 
 // The 8051 assembler as31, which the instruction tests take as the authority
 // on what a form assembles to.

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 // Write protection that holds for root too, where the permission bits do not:
 // the file system's immutable flag. Lifted when it goes.
@@ -16,19 +22,19 @@ struct WriteProtection
     ~WriteProtection()
     {
         if (immutable)
-            QProcess::execute("chattr", {"-i", path});
+            chattr("-i");
         if (!path.isEmpty())
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
     // False when this file system cannot write-protect the file against its
-    // owner (root under Wine, for one, writes a file marked read-only).
+    // owner.
     bool apply(const QString &file)
     {
         path = file;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         if (!opensForWriting())
             return true;
-        immutable = QProcess::execute("chattr", {"+i", path}) == 0;
+        immutable = chattr("+i");
         return immutable && !opensForWriting();
     }
 
@@ -37,5 +43,30 @@ private:
     {
         QFile f(path);
         return f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    }
+
+    // Under Wine as root a file marked read-only still opens for writing, as
+    // it does on Linux: there the Linux flag is set through Wine's way of
+    // starting a Linux program, by its path on drive Z:, on the file's Linux
+    // path. Windows itself needs none of this and has no chattr.
+    bool chattr(const char *flag) const
+    {
+#if defined(Q_OS_WIN)
+        using ToUnix = char *(CDECL *)(LPCWSTR);
+        const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+        if (!toUnix)
+            return false;
+        const QString native = QDir::toNativeSeparators(path);
+        char *unixPath = toUnix(reinterpret_cast<LPCWSTR>(native.utf16()));
+        if (!unixPath)
+            return false;
+        const QString linuxPath = QString::fromLocal8Bit(unixPath);
+        HeapFree(GetProcessHeap(), 0, unixPath);
+        return QProcess::execute(QStringLiteral("Z:/usr/bin/chattr"),
+                                 {QString::fromLatin1(flag), linuxPath}) == 0;
+#else
+        return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), path}) == 0;
+#endif
     }
 };

@@ -39,6 +39,20 @@ for f in veltrane.exe Main.mdb README.txt uninstall.exe; do
 done
 [ -f "$menu" ] || fail "no Start-menu entry at $menu"
 wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Veltrane || fail "no entry among the installed programs"
+# The entry shows the publisher, the version and the installed size (KiB,
+# within a tenth of what the folder holds).
+reg_value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }'; }
+[ "$(reg_value Publisher)" = Veltrane ] || fail "the uninstall entry names no publisher"
+[ "$(reg_value DisplayVersion)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+    fail "the uninstall entry's version is $(reg_value DisplayVersion)"
+size=$(($(reg_value EstimatedSize)))
+actual=$(du -sk --apparent-size "$appdir" | cut -f1)
+[ "$size" -gt $((actual * 9 / 10)) ] && [ "$size" -lt $((actual * 11 / 10)) ] ||
+    fail "the uninstall entry's size is $size KiB, the folder holds $actual KiB"
+# The README opens in Notepad as Chinese: UTF-8 with a byte-order mark, CRLF.
+[ "$(head -c 3 "$appdir/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte-order mark"
+! grep -q $'[^\r]$' "$appdir/README.txt" || fail "README.txt has lines without CRLF"
+grep -q '%APPDATA%' "$appdir/README.txt" || fail "README.txt does not say where the user's own copy lives"
 note "installed silently into $appdir, with a Start-menu entry and an uninstall entry"
 
 # The installed program finds its database: browse all shows every record.

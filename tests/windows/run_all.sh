@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test of the Windows build under Wine: the cross-built suites with the
-# offscreen platform, the real program on a display, and the packages.
+# Every test of the Windows build under Wine: every cross-built suite on the
+# windows platform, the real program, and the packages, all on an X display
+# with a window manager.
 #   tests/windows/run_all.sh <windows-build-dir>
 # Exit code 77 (skipped) when there is no Windows build.
 . "$(dirname "$0")/lib.sh"
@@ -12,11 +13,10 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$WORK"' EXIT
 make_prefix
 note "Wine prefix ready in $WORK/prefix"
 
-# Even offscreen, a Windows program makes hidden windows for its event loop,
-# which Wine makes through its X driver: the suites need the display too.
 trap 'stop_display; wineserver -k 2>/dev/null || true; rm -rf "$WORK"' EXIT
 start_display
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --timeout 600 ||
+# One suite at a time: each takes the display's activation and pointer.
+ctest --test-dir "$build" --output-on-failure --timeout 600 ||
     fail "the suites failed under Wine"
 stop_display
 "$here/program.sh" "$build" "$WORK"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTest>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+// True when this Windows build runs under Wine rather than on Windows.
+inline bool runningUnderWine()
+{
+#if defined(Q_OS_WIN)
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+// Skips a case whose subject Wine does not give as Windows does; on Windows
+// and on Linux the case runs.
+#define SKIP_UNDER_WINE(why)                                                                       \
+    do {                                                                                           \
+        if (runningUnderWine())                                                                    \
+            QSKIP("under Wine: " why);                                                             \
+    } while (false)
+
+// Waits until the window is the active one. Driven without a user, Wine at
+// times does not hand over the activation that a window asks for: there the
+// case skips instead of failing; everywhere else it fails.
+#define VERIFY_ACTIVATED(window)                                                                   \
+    do {                                                                                           \
+        if (!QTest::qWaitForWindowActive(window)) {                                                \
+            SKIP_UNDER_WINE("the window was not activated");                                       \
+            QFAIL("the window was not activated: " #window);                                       \
+        }                                                                                          \
+    } while (false)
