@@ -21,6 +21,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 // An older database brought up to the program's data: the user's own changes
 // stay, shipped texts the user never touched follow the data.
 class TestDataUpdate : public QObject
@@ -29,6 +31,8 @@ class TestDataUpdate : public QObject
 private slots:
     void updateFollowsTheDataAndKeepsTheUsersChanges_data();
     void updateFollowsTheDataAndKeepsTheUsersChanges();
+    void aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit_data();
+    void aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit();
     void aKilledUpdateLeavesTheOldFileOrTheNewOne();
     void shippedHistoryEndsWithTheDataInTheSources();
     void startUpTellsOnceWhatWasUpdated();
@@ -252,6 +256,127 @@ void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
     QCOMPARE(t.update().kind, DataUpdate::Outcome::Current);
     QCOMPARE(readFile(t.db), updated);
     QVERIFY(StartupUpdate::report(t.update()).isEmpty());
+}
+
+// Earlier shipped versions of the real data, each with two of its records as
+// that version shipped them: today's text with one passage as it read then.
+// The update must bring the first to today's texts and leave the second, which
+// the user edited, as the user has it. A pass over the texts that ships a new
+// version adds a row for the version before it.
+void TestDataUpdate::aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("untouched"); // FORMAT of the record the user left alone
+    QTest::addColumn<QString>("untouchedNow");
+    QTest::addColumn<QString>("untouchedThen");
+    QTest::addColumn<QString>("edited"); // FORMAT of the record whose NAME the user changed
+    QTest::addColumn<QString>("editedNow");
+    QTest::addColumn<QString>("editedThen");
+    QTest::newRow("version 6") << 6 << "USING"
+                               << QStringLiteral("把08H单元（第1组的R0）的内容压入堆栈")
+                               << QStringLiteral("压入08H单元") << "ORG"
+                               << QStringLiteral("它们之后存放的各段程序或数据所占的地址不能重叠；"
+                                                 "各ORG按地址从小到大排列只是习惯写法，并非必须。")
+                               << QStringLiteral("但它们规定的地址应从小到大排列，各段不能重叠。");
+    QTest::newRow("version 5")
+        << 5 << "RL A"
+        << QStringLiteral("影响标志：无（各位只改变位置，1的个数的奇偶性不变，P也不变）。")
+        << QStringLiteral("影响标志：无。") << "JNB bit,rel"
+        << QStringLiteral("\n说明：所测试的位在P0～P3口中（如P3.2）时，读的是引脚电平。读引脚前须先"
+                          "向口锁存器的相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，"
+                          "读到的总是0。")
+        << QString();
+}
+
+void TestDataUpdate::aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit()
+{
+    QFETCH(int, version);
+    QFETCH(QString, untouched);
+    QFETCH(QString, untouchedNow);
+    QFETCH(QString, untouchedThen);
+    QFETCH(QString, edited);
+    QFETCH(QString, editedNow);
+    QFETCH(QString, editedThen);
+    InstructionData::Set current;
+    DataHistory history;
+    QString error;
+    QVERIFY2(DataUpdate::loadShippedData(&current, &error), qPrintable(error));
+    QVERIFY2(DataUpdate::loadShippedHistory(&history, &error), qPrintable(error));
+    QVERIFY(version < history.latest());
+
+    // A record as the data ships it now, and its usage text as that version
+    // shipped it, checked against the history.
+    constexpr int kName = 2, kUse = InstructionData::kMainFieldCount - 1;
+    QCOMPARE(QLatin1String(InstructionData::kMainFields[kName]), QLatin1String("NAME"));
+    QCOMPARE(QLatin1String(InstructionData::kMainFields[kUse]), QLatin1String("USE_DIRECTION"));
+    auto asShipped = [&](const QString &format, const QString &now, const QString &then,
+                         const InstructionData::MainRecord **record, QString *use) {
+        const auto r =
+            std::find_if(current.main.cbegin(), current.main.cend(),
+                         [&](const InstructionData::MainRecord &m) { return m.key() == format; });
+        if (r == current.main.cend())
+            return QStringLiteral("no record %1 in the shipped data").arg(format);
+        if (r->values[kUse].count(now) != 1)
+            return QStringLiteral("%1 no longer says \"%2\": this row needs the record's text "
+                                  "as version %3 shipped it")
+                .arg(format, now)
+                .arg(version);
+        QString values[InstructionData::kMainFieldCount];
+        std::copy(std::begin(r->values), std::end(r->values), values);
+        values[kUse].replace(now, then);
+        if (history.keyOf(DataHistory::Main, InstructionData::digest(values)) != format)
+            return QStringLiteral("%1 with \"%2\" is no text that was ever shipped")
+                .arg(format, then);
+        *record = &*r;
+        *use = values[kUse];
+        return QString();
+    };
+    const InstructionData::MainRecord *untouchedRecord = nullptr, *editedRecord = nullptr;
+    QString untouchedUse, editedUse;
+    error = asShipped(untouched, untouchedNow, untouchedThen, &untouchedRecord, &untouchedUse);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = asShipped(edited, editedNow, editedThen, &editedRecord, &editedUse);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // The database as that version made it, with the user's edit.
+    QTemporaryDir dir;
+    const QString db = dir.filePath("Main.mdb");
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", db, &error), qPrintable(error));
+    {
+        Db d(db);
+        for (const auto &[format, use] :
+             {qMakePair(untouched, untouchedUse), qMakePair(edited, editedUse)}) {
+            Statement st(d.conn.get(), "UPDATE Main SET USE_DIRECTION=? WHERE FORMAT=?");
+            st.bindText(1, use);
+            st.bindText(2, format);
+            QVERIFY2(st.run() && sqlite3_changes(d.conn.get()) == 1, qPrintable(st.errorMessage()));
+        }
+        d.exec("UPDATE Main SET NAME='我改过的名称' WHERE FORMAT='" + edited + "'");
+        d.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    }
+
+    const DataUpdate::Outcome out = DataUpdate::update(db, current, history);
+    QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
+    QCOMPARE(out.fromVersion, version);
+    QCOMPARE(out.toVersion, history.latest());
+    QCOMPARE(out.records.updated, 1);
+    QCOMPARE(out.records.kept, 1);
+    QCOMPARE(out.records.added, 0);
+    QCOMPARE(out.records.removed, 0);
+    QCOMPARE(out.backupPath, QStringLiteral("%1.v%2.bak").arg(db).arg(version));
+
+    // The record the user left alone reads as shipped now; the edited one as
+    // the user left it, over the older text.
+    Db d(db);
+    auto row = [&](const QString &format) {
+        return d.rows(
+            qPrintable("SELECT NAME, USE_DIRECTION FROM Main WHERE FORMAT='" + format + "'"));
+    };
+    QCOMPARE(row(untouched),
+             QStringList{untouchedRecord->values[kName] + '|' + untouchedRecord->values[kUse]});
+    QCOMPARE(row(edited), QStringList{QStringLiteral("我改过的名称|") + editedUse});
+    QVERIFY(editedUse != editedRecord->values[kUse]);
+    QCOMPARE(d.rows("PRAGMA user_version"), QStringList{QString::number(history.latest())});
 }
 
 void TestDataUpdate::aKilledUpdateLeavesTheOldFileOrTheNewOne()

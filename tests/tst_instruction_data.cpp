@@ -53,6 +53,29 @@ const QString kBitLatchNote =
     QStringLiteral("本指令按“读—修改—写”方式操作，目的位在P0～P3口中（如P1.0）时，读整个口的"
                    "锁存器，改写该位后写回。");
 
+// The forms that read a bit without writing it back (MOV C,bit, ANL and ORL
+// with C, JB, JNB) read the pin when the bit is a port pin. Each of them, and
+// no other bit form, says so in one wording.
+const QRegularExpression kPinNote(
+    QStringLiteral("位在P0～P3口中（如P[0-3]\\.[0-7]）时，读的是引脚电平。读引脚前须先向口锁存器的"
+                   "相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，读到的总是0。"));
+
+// Why P stays where A changes and P is not named: the bits only move, or all
+// eight are inverted; either way the number of ones keeps its parity.
+const QRegularExpression kWhyPStays(
+    QStringLiteral("^无（(各位只改变位置|8位全部取反)，1的个数的奇偶性不变，P也不变）。$"));
+
+// What the register bits of the 机器码 line stand for, said after the
+// bytes in the one wording of each.
+const QString kRegisterBits = QStringLiteral("，rrr为寄存器号0～7。");
+const QString kIndirectBit = QStringLiteral("，i为0或1，对应R0或R1。");
+
+// Every form that reaches internal RAM through @R0 or @R1, and no other,
+// says where the pointer reaches.
+const QString kIndirectNote =
+    QStringLiteral("说明：间接寻址只能访问内部RAM，不能访问特殊功能寄存器；8052中Ri的内容为"
+                   "80H～0FFH时，访问的是内部RAM的高128字节。");
+
 // The sections of USE_DIRECTION in their one order, each a line that starts
 // with its label. A line that starts with a blank continues the section above
 // it (the code of an example); only the first section of an instruction,
@@ -62,7 +85,7 @@ const QRegularExpression kPseudoSections(QStringLiteral("^格式( 说明)?( 例)
 const QRegularExpression kSectionLabel(QStringLiteral("^([^\\s：]{1,4})："));
 
 // Sibling forms that explain the same thing say it in the same words, found
-// in FUNCTION or USE_DIRECTION.
+// in FUNCTION, OPERATOR_CONTENT or USE_DIRECTION.
 struct SharedNote
 {
     QStringList formats;
@@ -74,6 +97,9 @@ const SharedNote kSharedNotes[] = {
     {{"MOVX A,@Ri", "MOVX @Ri,A"}, "适合访问一页256字节的外部RAM或I/O端口"},
     {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "作为16位地址（DPL由P0口、DPH由P2口送出）"},
     {{"MOVX A,@DPTR", "MOVX @DPTR,A"}, "可访问64KB外部数据存储器"},
+    // The operation of an 8-bit MOVX marks its address as one of external RAM,
+    // lest ((Ri)) read as internal indirect addressing.
+    {{"MOVX A,@Ri", "MOVX @Ri,A"}, "←.*，\\(Ri\\)为外部RAM单元的低8位地址"},
     // The rotations: the plain ones leave CY alone, the ones through CY
     // double or halve an unsigned number after CLR C.
     {{"RL A", "RR A"}, "不影响CY"},
@@ -83,8 +109,9 @@ const SharedNote kSharedNotes[] = {
      "两个操作数都不变"},
     {{"INC A", "INC Rn", "INC direct", "INC @Ri"}, "0FFH加1后变为00H"},
     {{"DEC A", "DEC Rn", "DEC direct", "DEC @Ri"}, "00H减1后变为0FFH"},
-    // Every form whose example reads a port pin.
-    {{"MOV A,direct", "MOV C,bit", "ANL C,bit", "JB bit,rel"},
+    // Reading a port pin: MOV A,direct, whose example reads a port, says it as
+    // the forms that read a bit do (see kPinNote).
+    {{"MOV A,direct", "MOV C,bit"},
      "读引脚前须先向口锁存器的相应位写1（复位后各口锁存器都是1），否则引脚被内部拉低，读到的总是0"},
     // Define before use: a name that may stand for a register must be known in
     // the first pass; a name for an address of one kind need not be; no
@@ -93,6 +120,11 @@ const SharedNote kSharedNotes[] = {
     {{"DATA", "IDATA", "XDATA", "CODE", "BIT"}, "名称可以先使用后定义"},
     {{"EQU", "SET", "DATA", "IDATA", "XDATA", "CODE", "BIT"},
      "后面的表达式中(也)?不能引用其后才定义的名称"},
+    // An address or a size the first pass needs: ORG's address, the size that
+    // DS and DBIT reserve, the AT address of an absolute segment.
+    {{"ORG", "DS", "DBIT", "CSEG", "DSEG", "XSEG", "ISEG", "BSEG"},
+     "(ORG后面的表达式|AT后面的表达式|表达式的值)"
+     "在第一遍扫描时就要用到，其中的名称必须先定义后使用"},
     // Internal RAM reached only indirectly, through @R0, @R1 or the stack.
     {{"IDATA", "ISEG"}, "间接寻址（@R0、@R1或堆栈操作）"},
     // Where an absolute segment without AT begins.
@@ -630,8 +662,8 @@ private slots:
         QVERIFY2(r != m_rows.cend(), qPrintable("no record " + format));
         const QRegularExpression re(pattern);
         QVERIFY2(re.isValid(), qPrintable(re.errorString()));
-        QVERIFY2(re.match(r->function + '\n' + r->use).hasMatch(),
-                 qPrintable("FUNCTION and USE_DIRECTION do not say: " + pattern));
+        QVERIFY2(re.match(r->function + '\n' + r->operation + '\n' + r->use).hasMatch(),
+                 qPrintable("FUNCTION, OPERATOR_CONTENT and USE_DIRECTION do not say: " + pattern));
     }
 
     void instruction_data()
@@ -660,12 +692,14 @@ private slots:
         for (const QString &flag : named)
             QVERIFY2(QStringList({"CY", "AC", "OV", "P"}).contains(flag),
                      qPrintable("unknown flag " + flag));
-        // A form that works on A alone and leaves P out says why P stays.
+        // A form that works on A alone and leaves P out says why P stays, in
+        // one sentence whose reason alone may differ.
         if (QRegularExpression("^[A-Z]+ A$").match(r.format).hasMatch() && !named.contains("P")) {
             const QString flagsLine =
                 r.use.section(QStringLiteral("影响标志："), 1).section('\n', 0, 0);
-            QVERIFY2(flagsLine.contains(QStringLiteral("P也不变")),
-                     "P is not named: the 影响标志 line must say why P stays (…P也不变)");
+            QVERIFY2(kWhyPStays.match(flagsLine).hasMatch(),
+                     qPrintable("P is not named: the 影响标志 line must say why P stays, as " +
+                                kWhyPStays.pattern()));
         }
         named.removeAll("P");
         QStringList expected = QString(intel->flags).split(' ', Qt::SkipEmptyParts);
@@ -679,6 +713,20 @@ private slots:
             const bool bitForm = r.format.section(' ', 1).section(',', 0, 0) == "bit";
             const QString &note = bitForm ? kBitLatchNote : kByteLatchNote;
             QVERIFY2(r.use.contains(note), qPrintable("missing: " + note));
+        }
+        const QStringList operands = r.format.section(' ', 1).split(',');
+        const bool internalIndirect = operands.contains("@Ri") && !r.format.startsWith("MOVX");
+        QVERIFY2(r.use.contains(kIndirectNote) == internalIndirect,
+                 qPrintable(internalIndirect
+                                ? "missing: " + kIndirectNote
+                                : "only the internal @Ri forms say: " + kIndirectNote));
+        if (operands.contains("bit") || operands.contains("/bit")) {
+            const bool readsPin = !readModifyWrite;
+            QVERIFY2(kPinNote.match(r.use).hasMatch() == readsPin,
+                     readsPin ? "the form reads a bit: missing the note on reading a port pin"
+                              : "the form writes its bit back: the latch is read, not the pin");
+            QVERIFY2(r.use.contains(QStringLiteral("读的是引脚电平")) == readsPin,
+                     "only a form that reads a bit without writing it reads the pin");
         }
         if (r.format.endsWith("rel"))
             QVERIFY2(r.function.contains(kReach), qPrintable("FUNCTION must say: " + kReach));
@@ -710,10 +758,13 @@ private slots:
         if (r.format.contains("Rn")) {
             QVERIFY2(patternValue("([01]{5})rrr", &fixed), "missing the bit pattern xxxxxrrr");
             QCOMPARE(fixed << 3, base);
+            QVERIFY2(code.endsWith(kRegisterBits),
+                     qPrintable("the line must end: " + kRegisterBits));
             opcode += kRegister;
         } else if (r.format.contains("@Ri")) {
             QVERIFY2(patternValue("([01]{7})i", &fixed), "missing the bit pattern xxxxxxxi");
             QCOMPARE(fixed << 1, base);
+            QVERIFY2(code.endsWith(kIndirectBit), qPrintable("the line must end: " + kIndirectBit));
             opcode += kIndirect;
         } else if (r.format.contains("addr11")) {
             QVERIFY2(patternValue("a10a9a8 ?([01]{5})", &fixed),

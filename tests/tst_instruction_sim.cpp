@@ -4,7 +4,9 @@
 //   over a set of operand and PSW cases;
 // - a form that writes a direct address or a bit names its ACC case and its
 //   PSW case in the shared wording, and only such a form does;
-// - the results that a worked example states in its comments come out.
+// - the results that a worked example states in its comments come out;
+// - the examples of some pseudo-operations, in as31's own dialect, put the
+//   bytes where they say and do what they say.
 // as31 assembles the code, and one simulator run steps through all of it.
 
 #include "data/Connection.h"
@@ -176,7 +178,8 @@ public:
     }
     int value(int read) const { return m_values.value(read, -1); }
 
-    QString run(const QString &s51, const QString &hexFile, const QString &dir)
+    QString run(const QString &s51, const QString &hexFile, const QString &dir,
+                const QString &chip = QStringLiteral("8051"))
     {
         const QString script = dir + "/session.cmd";
         QFile f(script);
@@ -192,7 +195,7 @@ public:
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setStandardInputFile(QProcess::nullDevice());
-        p.start(s51, {"-t", "8051", "-b", "-C", script});
+        p.start(s51, {"-t", chip, "-b", "-C", script});
         if (!p.waitForFinished(120000)) {
             p.kill();
             return "s51 did not finish: " + p.errorString();
@@ -362,6 +365,80 @@ int claimValue(const QString &what, int raw)
     return raw;
 }
 
+// The code of the first example of a USE_DIRECTION text, one line each,
+// without the comments.
+QStringList exampleCode(const QString &use)
+{
+    QStringList code;
+    bool inside = false;
+    for (const QString &line : use.split('\n')) {
+        if (line.startsWith(QStringLiteral("例："))) {
+            if (inside)
+                break;
+            inside = true;
+            code << line.mid(2);
+        } else if (inside && line.startsWith(' ')) {
+            code << line.trimmed();
+        } else if (inside) {
+            break;
+        }
+    }
+    for (QString &line : code)
+        line = line.section(';', 0, 0).trimmed();
+    code.removeAll(QString());
+    return code;
+}
+
+// Example code in the Intel dialect of the records, written for as31: ORG, DB
+// and DW become .org, .byte and .word, a string in apostrophes is written in
+// as31's double quotes, and USING n makes AR0～AR7 the addresses of bank n
+// (as31 knows neither USING nor the AR names). Empty for a line that is no
+// instruction or directive.
+QString as31Source(const QStringList &code)
+{
+    static const QRegularExpression labelled(QStringLiteral("^(\\w+:\\s*)?(\\w+)\\s*(.*)$"));
+    static const QRegularExpression string(QStringLiteral("'([^']{2,})'"));
+    static const QRegularExpression bankRegister(QStringLiteral("\\bAR([0-7])\\b"));
+    int bank = 0;
+    QString source;
+    for (const QString &line : code) {
+        const auto m = labelled.match(line);
+        if (!m.hasMatch())
+            return {};
+        const QString label = m.captured(1);
+        const QString word = m.captured(2).toUpper();
+        QString operands = m.captured(3);
+        if (word == "USING") {
+            bank = operands.toInt();
+            continue;
+        }
+        for (auto it = bankRegister.globalMatch(operands); it.hasNext();) {
+            const auto r = it.next();
+            operands.replace(r.captured(0), hex(bank * 8 + r.captured(1).toInt()));
+        }
+        QString directive = word;
+        if (word == "ORG")
+            directive = ".org";
+        else if (word == "DB")
+            directive = ".byte";
+        else if (word == "DW")
+            directive = ".word";
+        if (word == "DB")
+            operands.replace(string, QStringLiteral("\"\\1\""));
+        source += QStringLiteral("%1\t%2 %3\n").arg(label.trimmed(), directive, operands);
+    }
+    return source;
+}
+
+// "SP=0x60 rom[0x30]=0x75": places in the simulator and their values.
+QList<QPair<QString, int>> places(const QString &text)
+{
+    QList<QPair<QString, int>> out;
+    for (const QString &item : text.split(' ', Qt::SkipEmptyParts))
+        out << qMakePair(item.section('=', 0, 0), item.section('=', 1).toInt(nullptr, 16));
+    return out;
+}
+
 } // namespace
 
 class TestInstructionSim : public QObject
@@ -371,6 +448,7 @@ class TestInstructionSim : public QObject
 private:
     QTemporaryDir m_tmp;
     QList<Record> m_records;
+    QHash<QString, QString> m_pseudoUse; // FORMAT -> USE_DIRECTION of the pseudo-operations
     QList<Case> m_cases;
     QList<Example> m_examples;
     Simulator m_sim;
@@ -511,6 +589,11 @@ private slots:
             st.bindText(1, kPseudo);
             while (st.step())
                 m_records << Record{st.columnText(0), st.columnText(1)};
+            Statement pseudo(db.get(), "SELECT FORMAT, USE_DIRECTION FROM Main WHERE CMD_TYPE = ?");
+            QCOMPARE(pseudo.code(), SQLITE_OK);
+            pseudo.bindText(1, kPseudo);
+            while (pseudo.step())
+                m_pseudoUse.insert(pseudo.columnText(0), pseudo.columnText(1));
         }
         QVERIFY(!m_records.isEmpty());
 
@@ -615,6 +698,109 @@ private slots:
                                                    "%4\n%5")
                                         .arg(l.code, c.what, hex(got), hex(c.value), e.text)));
             }
+    }
+
+    void pseudoExample_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("given"); // before the first instruction
+        QTest::addColumn<int>("steps");     // instructions run from 0000H
+        QTest::addColumn<QString>("after");
+        // LJMP MAIN at 0000H, MAIN at 0030H: the two areas apart, SP set there.
+        QTest::newRow("ORG") << "ORG"
+                             << "" << 2
+                             << "rom[0x0]=0x02 rom[0x1]=0x00 rom[0x2]=0x30 rom[0x30]=0x75 SP=0x60";
+        // The four segment codes, then one ASCII byte for each character and the 0.
+        QTest::newRow("DB") << "DB"
+                            << "" << 0
+                            << "rom[0x0]=0x3F rom[0x1]=0x06 rom[0x2]=0x5B rom[0x3]=0x4F "
+                               "rom[0x4]=0x4F rom[0x5]=0x4B rom[0x6]=0x00";
+        // Bank 1 selected, and what goes onto the stack is the content of 08H,
+        // R0 of bank 1, not that of 00H: from SP=07H it lands in 08H itself.
+        QTest::newRow("USING") << "USING"
+                               << "iram[0x00]=0xA5 iram[0x08]=0x5A" << 3
+                               << "PSW=0x08 SP=0x08 iram[0x08]=0x5A";
+    }
+
+    // A pseudo-operation's example, assembled by as31 in its dialect and run
+    // on s51, places and does what the record says.
+    void pseudoExample()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, given);
+        QFETCH(int, steps);
+        QFETCH(QString, after);
+        QVERIFY2(m_pseudoUse.contains(format), qPrintable("no record " + format));
+        const QString source = as31Source(exampleCode(m_pseudoUse.value(format)));
+        QVERIFY2(!source.isEmpty(), "the example has a line as31 cannot be given");
+        const QString as31 = As31::program();
+        QVERIFY2(!as31.isEmpty(), As31::kMissing);
+        const QString s51 = QStandardPaths::findExecutable("s51");
+        QVERIFY2(!s51.isEmpty(), "s51 (Debian package sdcc-ucsim) is not installed");
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString hexPath = dir.filePath("example.hex");
+        const As31::Outcome outcome =
+            As31::assemble(as31, dir.filePath("example.asm"), source, "hex", hexPath, 30000);
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error + "\n" + source));
+
+        Simulator sim;
+        sim.set("PSW", 0);
+        sim.set("ACC", 0);
+        sim.set("B", 0);
+        sim.set("SP", 0x07);
+        for (const auto &[place, value] : places(given))
+            sim.set(place, value);
+        sim.command("pc 0x0");
+        for (int i = 0; i < steps; ++i)
+            sim.command("step");
+        QList<int> reads;
+        const auto expected = places(after);
+        for (const auto &entry : expected)
+            reads << sim.read(entry.first);
+        const QString error = sim.run(s51, hexPath, dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(sim.value(reads[i]) == expected[i].second,
+                     qPrintable(QStringLiteral("after the example s51 has %1 = %2, not %3\n%4")
+                                    .arg(expected[i].first, hex(sim.value(reads[i])),
+                                         hex(expected[i].second), source)));
+    }
+
+    // What every internal @Ri form says: the pointer reaches internal RAM and
+    // never a special function register; on the 8052, 80H～0FFH through @Ri is
+    // the upper RAM. With R0=90H, the address of P1, @R0 reads and writes that
+    // RAM cell while P1 stays as it is.
+    void indirectAddressingReachesRamNotSfr()
+    {
+        const QString as31 = As31::program();
+        QVERIFY2(!as31.isEmpty(), As31::kMissing);
+        const QString s51 = QStandardPaths::findExecutable("s51");
+        QVERIFY2(!s51.isEmpty(), "s51 (Debian package sdcc-ucsim) is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString hexPath = dir.filePath("indirect.hex");
+        const As31::Outcome outcome =
+            As31::assemble(as31, dir.filePath("indirect.asm"),
+                           "\tmov r0,#0x90\n\tmov a,@r0\n\tmov @r0,#0x33\n", "hex", hexPath, 30000);
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+
+        Simulator sim;
+        sim.set("iram[0x90]", 0x5A);
+        sim.set("P1", 0xC3);
+        sim.command("pc 0x0");
+        sim.command("step");
+        sim.command("step");
+        const int a = sim.read("ACC");
+        sim.command("step");
+        const int cell = sim.read("iram[0x90]");
+        const int port = sim.read("P1");
+        const QString error = sim.run(s51, hexPath, dir.path(), QStringLiteral("8052"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(hex(sim.value(a)), hex(0x5A));
+        QCOMPARE(hex(sim.value(cell)), hex(0x33));
+        QCOMPARE(hex(sim.value(port)), hex(0xC3));
     }
 
     void claims_data()
