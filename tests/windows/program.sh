@@ -18,7 +18,9 @@ start_display
 
 appdir="$WINEPREFIX/drive_c/users/Public/我的 程序/Veltrane"
 mkdir -p "$appdir"
-cp "$build/veltrane.exe" "$build/Main.mdb" "$appdir/"
+# The database the packages carry, made from db/: the build folder's own copy
+# is made only once and may hold older data or a developer's edits.
+cp "$build/veltrane.exe" "$(ls "$build"/package-stage/veltrane-*/Main.mdb)" "$appdir/"
 db=$appdir/Main.mdb
 all=$(sql "$db" 'SELECT count(*) FROM Main')
 transfer=$(sql "$db" "SELECT count(*) FROM Main WHERE CMD_TYPE='数据传送类指令'")
