@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -21,8 +22,8 @@ struct WriteProtection
     WriteProtection &operator=(const WriteProtection &) = delete;
     ~WriteProtection()
     {
-        if (immutable)
-            chattr("-i");
+        if (immutable && chattr("-i"))
+            QTest::qWaitFor([this] { return opensForWriting(); }, 10000);
         if (!path.isEmpty())
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -34,8 +35,8 @@ struct WriteProtection
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         if (!opensForWriting())
             return true;
-        immutable = chattr("+i");
-        return immutable && !opensForWriting();
+        immutable = chattr("+i") && QTest::qWaitFor([this] { return !opensForWriting(); }, 10000);
+        return immutable;
     }
 
 private:
@@ -48,7 +49,9 @@ private:
     // Under Wine as root a file marked read-only still opens for writing, as
     // it does on Linux: there the Linux flag is set through Wine's way of
     // starting a Linux program, by its path on drive Z:, on the file's Linux
-    // path. Windows itself needs none of this and has no chattr.
+    // path. Wine cannot wait for a Linux program, so the callers wait for the
+    // flag to show instead. Windows itself needs none of this and has no chattr.
+    // False when chattr could not be started.
     bool chattr(const char *flag) const
     {
 #if defined(Q_OS_WIN)
@@ -63,8 +66,8 @@ private:
             return false;
         const QString linuxPath = QString::fromLocal8Bit(unixPath);
         HeapFree(GetProcessHeap(), 0, unixPath);
-        return QProcess::execute(QStringLiteral("Z:/usr/bin/chattr"),
-                                 {QString::fromLatin1(flag), linuxPath}) == 0;
+        return QProcess::startDetached(QStringLiteral("Z:/usr/bin/chattr"),
+                                       {QString::fromLatin1(flag), linuxPath});
 #else
         return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), path}) == 0;
 #endif
