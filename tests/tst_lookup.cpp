@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -88,6 +89,7 @@ private slots:
     void refusedSearchOpensNoWindow();
     void refusedSearchKeepsTheOpenResult();
     void missingDatabaseIsReportedOncePerQuery();
+    void queryThatCouldNotRunClaimsNoCount();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -421,17 +423,66 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
              qPrintable(fx.messages[0]));
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(seek && seek->isVisible());
-    QCOMPARE(seek->Data1()->recordCount(), 0);
-    QVERIFY(QTest::qWaitForWindowActive(seek));
-    QCOMPARE(seek->windowTitle(), countCaption(0));
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
     QVERIFY(!QFile::exists(fx.path()));
-    // Browse all with the window closed: the table cannot be opened either.
-    seek->unload();
+    // Browse all: the table cannot be opened either.
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
-    QCoreApplication::processEvents();
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
+}
+
+// A query that could not run found nothing, and no window says it found 0:
+// the message alone, and the main window ready for the next try. A results
+// window open from an earlier query keeps that result, in its place.
+void TestLookup::queryThatCouldNotRunClaimsNoCount()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    fx.showMessagesAsBoxes(main);
+    QProcess holder;
+    auto hold = [&] {
+        holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+        return holder.waitForReadyRead(5000) && holder.readLine().trimmed() == "locked";
+    };
+    auto release = [&] {
+        holder.write("done\n");
+        holder.closeWriteChannel();
+        return holder.waitForFinished(5000);
+    };
+
+    QVERIFY(hold());
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
+    QVERIFY(release());
+
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    const QPoint place = seek->pos();
+    main->activate();
+    QTRY_VERIFY(main->isActiveWindow());
+
+    QVERIFY(hold());
+    search(main->txtOperator(1), QStringLiteral("累加器"));
+    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(seek->Data1()->recordCount(), 6);
+    QCOMPARE(box(seek, 0), QStringLiteral("MOV A,Rn"));
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    QCOMPARE(seek->pos(), place);
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
+    QVERIFY(release());
+
+    // The same search, the file free again, runs into the window.
+    search(main->txtOperator(1), QStringLiteral("累加器"));
+    QVERIFY(QTest::qWaitForWindowActive(seek));
+    QCOMPARE(seek->windowTitle(), countCaption(3));
     QCOMPARE(fx.messages.size(), 2);
 }
 
