@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,16 +29,42 @@ class TestDataUpdate : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void updateFollowsTheDataAndKeepsTheUsersChanges_data();
     void updateFollowsTheDataAndKeepsTheUsersChanges();
     void aKilledUpdateLeavesTheOldFileOrTheNewOne();
     void shippedHistoryEndsWithTheDataInTheSources();
     void startUpTellsOnceWhatWasUpdated();
+    void startUpWaitsForNoOtherCopy();
     void readOnlyInstallGivesEveryUserAnEditableCopy();
     void aCopyThatCannotBeMadeIsNeverUsed();
 };
 
 namespace {
+
+// The engine's file system with its sleep counted: the busy wait on a file
+// another program holds sleeps, and nothing else in the program does.
+int g_sleeps = 0;
+sqlite3_vfs g_countingVfs;
+int (*g_sleep)(sqlite3_vfs *, int) = nullptr;
+
+int countedSleep(sqlite3_vfs *vfs, int microseconds)
+{
+    ++g_sleeps;
+    return g_sleep(vfs, microseconds);
+}
+
+void countSleeps()
+{
+    sqlite3_vfs *system = sqlite3_vfs_find(nullptr);
+    g_countingVfs = *system;
+    g_countingVfs.zName = "counted-sleep";
+    g_countingVfs.pNext = nullptr;
+    g_sleep = system->xSleep;
+    g_countingVfs.xSleep = countedSleep;
+    if (sqlite3_vfs_register(&g_countingVfs, 1) != SQLITE_OK)
+        qFatal("cannot register the counting file system");
+}
 
 struct Rec
 {
@@ -203,6 +231,11 @@ struct ThreeVersions
 
 } // namespace
 
+void TestDataUpdate::initTestCase()
+{
+    countSleeps();
+}
+
 void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges_data()
 {
     QTest::addColumn<bool>("recordsVersion");
@@ -335,6 +368,49 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
     // The next start finds it current and says nothing.
     StartupUpdate::run(main);
     QCOMPARE(fx.messages.size(), 1);
+}
+
+// A second copy of the program starts while the first holds the file (its add
+// window open): the start finds the file held without waiting for it and
+// leaves the update for a later start; the first action that needs the file
+// says who holds it.
+void TestDataUpdate::startUpWaitsForNoOtherCopy()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
+             qPrintable(error));
+    {
+        Db d(fx.path());
+        d.exec("DELETE FROM Main WHERE FORMAT='SET'");
+        d.exec("PRAGMA user_version=3");
+    }
+    const QByteArray before = readFile(fx.path());
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    frmMain *main = openMain();
+    g_sleeps = 0;
+    StartupUpdate::run(main);
+    QCOMPARE(g_sleeps, 0);
+    QCOMPARE(fx.messages.size(), 0);
+
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("另一个 Veltrane")),
+             qPrintable(fx.messages[0]));
+
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    QCOMPARE(readFile(fx.path()), before);
+    // The next start, the file free, brings it up to date.
+    resetProgram();
+    StartupUpdate::run(openMain());
+    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(fx.count("FORMAT='SET'"), 1);
 }
 
 void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()

@@ -203,9 +203,11 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
         return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(where);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral(
-                   "数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
-                   "请关闭占用它的程序后再试。")
+        // Within the program the views share one connection and never lock
+        // each other out: the holder is another process, most often another
+        // copy of this program with its add-instruction window open.
+        return QStringLiteral("数据库文件“%1”正被另一个程序占用，通常是同时运行的另一个 Veltrane "
+                              "打开了“新增指令”窗口。\n请关闭那个窗口（或占用它的程序）后再试。")
             .arg(where);
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_DBMOVED)

@@ -33,7 +33,11 @@ void run(QWidget *mainWindow)
         return;
     }
     // Most starts find the database current: a look at its version suffices.
-    if (DataUpdate::recordedVersion(path) >= history.latest())
+    // A file that cannot be read now (another copy of the program holding it,
+    // for one) is left to a later start; the views tell the user about it when
+    // an action needs it.
+    const int version = DataUpdate::recordedVersion(path);
+    if (version < 0 || version >= history.latest())
         return;
     if (!DataUpdate::loadShippedData(&current, &error)) {
         qWarning("shipped instruction data: %s", qPrintable(error));
