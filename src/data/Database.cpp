@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <sqlite3.h>
 
 namespace {
@@ -126,6 +127,22 @@ void Database::close()
 bool Database::isReadOnly() const
 {
     return m_db && sqlite3_db_readonly(m_db.get(), "main") == 1;
+}
+
+QString Database::whyNotWritable() const
+{
+    if (!m_db)
+        return QString();
+    const QString where = nativePath(m_path);
+    if (isReadOnly())
+        return QStringLiteral("数据库文件“%1”是只读的，只能查看，不能修改。").arg(where);
+    // Every write begins with a journal file beside the database.
+    QTemporaryFile probe(QFileInfo(m_path).absolutePath() + "/.veltrane-probe-XXXXXX");
+    if (!probe.open())
+        return QStringLiteral("数据库文件“%1”所在的文件夹不允许写入，只能查看，不能修改。\n"
+                              "保存修改时需要在这个文件夹中建立临时日志文件。")
+            .arg(where);
+    return QString();
 }
 
 bool Database::exec(const char *sql)

@@ -46,12 +46,14 @@ Choice choose(const QString &shippedDir, const QString &userDir)
 {
     Choice c;
     const QString shipped = join(shippedDir, kFileName);
+    const QString own = userDir.isEmpty() ? QString() : join(userDir, kFileName);
+    c.shippedPath = shipped;
+    c.copyPath = own;
     const bool shippedExists = QFileInfo::exists(shipped);
     if (shippedExists ? writableInPlace(shipped) : folderWritable(shippedDir)) {
         c.path = shipped;
         return c;
     }
-    const QString own = join(userDir, kFileName);
     if (QFileInfo::exists(own)) {
         c.path = own;
         c.userCopy = true;
@@ -62,7 +64,7 @@ Choice choose(const QString &shippedDir, const QString &userDir)
     if (!shippedExists || userDir.isEmpty())
         return c;
     if (!QDir().mkpath(userDir)) {
-        c.copyError = QStringLiteral("cannot create %1").arg(userDir);
+        c.copyError = QStringLiteral("无法建立文件夹“%1”。").arg(QDir::toNativeSeparators(userDir));
         return c;
     }
     if (!FileCopy::whole(shipped, own, &c.copyError))

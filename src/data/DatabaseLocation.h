@@ -15,7 +15,11 @@ struct Choice
     QString path;
     bool userCopy = false;  // path is the user's own copy
     bool copiedNow = false; // ... made by this call
-    QString copyError;      // why no copy could be made (the shipped file is then used as it is)
+    QString shippedPath;    // the Main.mdb that came with the program
+    QString copyPath;       // where the user's own copy is, or would be
+    // Why no copy could be made, in words for the user (the shipped file is
+    // then used as it is).
+    QString copyError;
 };
 
 // shippedDir holds the Main.mdb that came with the program; userDir is the

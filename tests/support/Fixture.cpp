@@ -74,6 +74,15 @@ QString RecordedMessages::join(const QString &separator) const
     return m_texts.join(separator);
 }
 
+void Fixture::blockUserCopy()
+{
+    const QString notAFolder = m_userDir.filePath("data");
+    QFile f(notAFolder);
+    if (!f.open(QIODevice::WriteOnly) || f.write("not a folder") <= 0)
+        qFatal("cannot write %s", qPrintable(notAFolder));
+    setApplicationDirForTesting(m_dir.path(), notAFolder);
+}
+
 void Fixture::showMessagesAsBoxes(QWidget *fallback)
 {
     QPointer<QWidget> afterwards = fallback;

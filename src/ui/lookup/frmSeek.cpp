@@ -161,6 +161,9 @@ void frmSeek::switchEditMode()
     // never be stored would hold the user on the record with no way to correct it.
     if (!entering && !m_data->canLeaveRecord())
         return;
+    // Said before anything is typed: a file that takes no writes would lose it.
+    if (entering && !m_data->canEdit())
+        return;
     for (QWidget *box : m_txtOperator)
         m_data->setLocked(box, !entering);
     if (entering) {
