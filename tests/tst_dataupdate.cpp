@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void startUpWaitsForNoOtherCopy();
     void readOnlyInstallGivesEveryUserAnEditableCopy();
     void aCopyThatCannotBeMadeIsNeverUsed();
+    void copiesHoldWhatTheWriteAheadLogHolds();
 };
 
 namespace {
@@ -247,13 +249,13 @@ void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
 {
     QFETCH(bool, recordsVersion);
     ThreeVersions t(recordsVersion);
-    const QByteArray before = readFile(t.db);
+    const QStringList before = Db(t.db).content();
 
     const DataUpdate::Outcome out = t.update();
     QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
     QCOMPARE(out.fromVersion, recordsVersion ? 1 : 0);
     QCOMPARE(out.toVersion, 3);
-    QCOMPARE(readFile(out.backupPath), before);
+    QCOMPARE(Db(out.backupPath).content(), before);
     QVERIFY(out.backupPath.startsWith(t.db));
 
     Db d(t.db);
@@ -430,6 +432,7 @@ void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
     if (!protection.apply(shipped))
         QSKIP("this file system cannot write-protect a file against its owner");
     const QByteArray pristine = readFile(shipped);
+    const QStringList content = Db(shipped).content();
     // A leftover of a copy that was interrupted is never taken for the database.
     writeFile(alice.filePath("Main.mdb.Xq3fTz"), pristine.left(pristine.size() / 2));
 
@@ -437,7 +440,7 @@ void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
         choice = DatabaseLocation::choose(program.path(), user);
         QCOMPARE(choice.path, QDir(user).filePath("Main.mdb"));
         QVERIFY(choice.userCopy && choice.copiedNow);
-        QCOMPARE(readFile(choice.path), pristine);
+        QCOMPARE(Db(choice.path).content(), content);
         // The copy takes an edit; the shipped file stays as it came.
         Db d(choice.path);
         d.exec("UPDATE Main SET NAME='" + user + "' WHERE FORMAT='NOP'");
@@ -469,6 +472,39 @@ void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
     QVERIFY(!choice.copyError.isEmpty());
     QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"data"});
+}
+
+// A database in write-ahead-log mode keeps its latest committed changes in its
+// -wal file until a checkpoint: the update's backup and the user's copy hold
+// them all the same.
+void TestDataUpdate::copiesHoldWhatTheWriteAheadLogHolds()
+{
+    ThreeVersions t(true);
+    // Held open, so that nothing checkpoints the log into the file.
+    Db writer(t.db);
+    writer.exec("PRAGMA journal_mode=WAL");
+    writer.exec("PRAGMA wal_autocheckpoint=0");
+    writer.exec("UPDATE Main SET NAME='只在日志中' WHERE FORMAT='NOP'");
+    writer.exec("INSERT INTO Main (FORMAT, NAME) VALUES ('LOGOP', '日志中的指令')");
+    QVERIFY(QFileInfo(t.db + "-wal").size() > 0);
+    const QStringList before = writer.content();
+
+    const DataUpdate::Outcome out = t.update();
+    QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
+    QCOMPARE(Db(out.backupPath).content(), before);
+
+    // The user's copy of a shipped file in that state.
+    QTemporaryDir user;
+    const QStringList updated = writer.content();
+    QVERIFY(updated != before);
+    auto choice = DatabaseLocation::choose(t.dir.path(), user.path());
+    QVERIFY(!choice.userCopy); // writable in place: no copy
+    WriteProtection protection;
+    if (!protection.apply(t.db))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    choice = DatabaseLocation::choose(t.dir.path(), user.path());
+    QVERIFY2(choice.userCopy && choice.copiedNow, qPrintable(choice.copyError));
+    QCOMPARE(Db(choice.path).content(), updated);
 }
 
 QTEST_MAIN(TestDataUpdate)

@@ -305,6 +305,8 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
     }
 
     out.backupPath = backupName(path, base);
+    // Read through a connection of its own, as this one holds the write lock:
+    // the backup is the file as it stands before the first change.
     if (!FileCopy::whole(path, out.backupPath, &error)) {
         QFile::remove(out.backupPath);
         return rollBack(
