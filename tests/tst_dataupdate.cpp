@@ -7,13 +7,17 @@
 #include "data/Statement.h"
 #include "support/Fixture.h"
 #include "support/WriteProtection.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Forms.h"
 #include "ui/common/StartupUpdate.h"
 #include "ui/common/mdlMain.h"
 #include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmSeek.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -39,6 +43,7 @@ private slots:
     void startUpWaitsForNoOtherCopy();
     void readOnlyInstallGivesEveryUserAnEditableCopy();
     void aCopyThatCannotBeMadeIsNeverUsed();
+    void userCopyIsToldOnceAndKept();
     void copiesHoldWhatTheWriteAheadLogHolds();
 };
 
@@ -472,6 +477,56 @@ void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
     QVERIFY(!choice.copyError.isEmpty());
     QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"data"});
+}
+
+// The start that makes the user's own copy says so once, with both places;
+// later starts say nothing. A copy that holds the user's edits stays the file
+// in use when the shipped file becomes writable later; one that holds none
+// gives way to it.
+void TestDataUpdate::userCopyIsToldOnceAndKept()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
+             qPrintable(error));
+    const QString own = QDir(fx.userDir()).filePath("Main.mdb");
+    auto start = [&fx] {
+        resetProgram();
+        setApplicationDirForTesting(fx.dir(), fx.userDir());
+        frmMain *main = openMain();
+        StartupUpdate::run(main);
+        return main;
+    };
+    {
+        WriteProtection protection;
+        if (!protection.apply(fx.path()))
+            QSKIP("this file system cannot write-protect a file against its owner");
+        start();
+        QCOMPARE(DatabasePath(), own);
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(own)) &&
+                     fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
+                 qPrintable(fx.messages[0]));
+        start();
+        QCOMPARE(DatabasePath(), own);
+        QCOMPARE(fx.messages.size(), 1);
+    }
+
+    // The shipped file writable now, the copy as it was made: nothing is lost
+    // by going back to the shipped file.
+    start();
+    QCOMPARE(DatabasePath(), fx.path());
+
+    // An edit in the copy keeps it in use, and the user finds the edit.
+    Db(own).exec("UPDATE Main SET NAME='我的名称' WHERE FORMAT='NOP'");
+    frmMain *main = start();
+    QCOMPARE(DatabasePath(), own);
+    main->txtOperator(1)->setFocus();
+    main->txtOperator(1)->setText(QStringLiteral("我的名称"));
+    QTest::keyClick(main->txtOperator(1), Qt::Key_Return);
+    QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->Data1()->recordCount() == 1);
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.count("NAME='我的名称'"), 0); // the shipped file is untouched
 }
 
 // A database in write-ahead-log mode keeps its latest committed changes in its

@@ -7,7 +7,9 @@
 // install). Where that file or its folder is read-only to this user (a
 // system-wide install), the user's own copy in their data folder stands in for
 // it, made from the shipped file on first use; the shipped file is then never
-// written.
+// written. A copy the user has edited stays in use even where the shipped file
+// becomes writable later; one that still holds what the shipped file holds
+// gives way to it.
 namespace DatabaseLocation {
 
 struct Choice

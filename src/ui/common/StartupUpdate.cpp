@@ -23,6 +23,9 @@ void schedule(QWidget *mainWindow)
 void run(QWidget *mainWindow)
 {
     const QString path = DatabasePath();
+    const DatabaseLocation::Choice &location = DatabaseLocationChoice();
+    if (location.copiedNow)
+        Messages::inform(mainWindow, copyNotice(location));
     DataHistory history;
     InstructionData::Set current;
     QString error;
@@ -46,6 +49,15 @@ void run(QWidget *mainWindow)
     const QString text = report(DataUpdate::update(path, current, history));
     if (!text.isEmpty())
         Messages::inform(mainWindow, text);
+}
+
+QString copyNotice(const DatabaseLocation::Choice &location)
+{
+    return QStringLiteral(
+               "随程序安装的指令库不能修改：\n%1\n\n"
+               "所以已为你复制了一份自己的指令库，以后你所做的修改都保存在这份副本中：\n%2")
+        .arg(QDir::toNativeSeparators(location.shippedPath),
+             QDir::toNativeSeparators(location.path));
 }
 
 QString report(const DataUpdate::Outcome &o)
