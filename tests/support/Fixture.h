@@ -74,6 +74,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_userDir;
+    QTemporaryDir m_settingsDir; // the window sizes the user chose
 };
 
 // Closes every window and the program's connection, so that the next test starts clean.
