@@ -34,7 +34,10 @@ export DISPLAY=":$(cat "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
-"$work/veltrane" >"$work/veltrane.log" 2>&1 &
+# A settings and a data folder of its own: neither a results window the
+# developer enlarged nor an edited copy of the database in their data folder
+# may show.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$work/veltrane" >"$work/veltrane.log" 2>&1 &
 pids+=($!)
 
 window() { # window <title>: the id of the program's window whose title begins so

@@ -53,6 +53,7 @@ enum class Damage {
 // What the user does on the damaged file, through the program's windows.
 enum class Action {
     CategoryFilter,     // the first category option of the main window
+    KeywordSearch,      // "MOV" and Enter in the main window's keyword box
     BrowseAll,          // the main window's browse-all button
     EnterCategoryField, // in the add-instruction window, Tab from the format box
 };
@@ -180,38 +181,60 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas_data()
     // The format of the first record shown, with every record of the action;
     // empty: not checked.
     QTest::addColumn<QString>("firstFormat");
+    // The records could be read: the results window shows them. Otherwise no
+    // window claims a count of what was found.
+    QTest::addColumn<bool>("read");
 
     const auto filter = Action::CategoryFilter;
+    const auto search = Action::KeywordSearch;
+    const auto browse = Action::BrowseAll;
     const auto category = Action::EnterCategoryField;
     const QString none;
     const QString first = QStringLiteral("MOV A,Rn");
     QTest::newRow("missing file") << Damage::Missing << filter << QStringLiteral("找不到数据库文件")
-                                  << none;
-    QTest::newRow("empty file") << Damage::EmptyFile << filter << QStringLiteral("是空的") << none;
+                                  << none << false;
+    QTest::newRow("empty file") << Damage::EmptyFile << filter << QStringLiteral("是空的") << none
+                                << false;
     QTest::newRow("garbage") << Damage::Garbage << filter
-                             << QStringLiteral("不是本程序能读取的数据库文件") << none;
-    QTest::newRow("directory") << Damage::Directory << filter << QStringLiteral("不是文件") << none;
+                             << QStringLiteral("不是本程序能读取的数据库文件") << none << false;
+    QTest::newRow("directory") << Damage::Directory << filter << QStringLiteral("不是文件") << none
+                               << false;
     QTest::newRow("access file") << Damage::AccessFile << filter
-                                 << QStringLiteral("Microsoft Access") << none;
-    QTest::newRow("truncated") << Damage::Truncated << filter << QStringLiteral("已损坏") << none;
-    QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first;
+                                 << QStringLiteral("Microsoft Access") << none << false;
+    QTest::newRow("truncated") << Damage::Truncated << filter << QStringLiteral("已损坏") << none
+                               << false;
+    QTest::newRow("hot journal") << Damage::HotJournal << filter << none << first << true;
     QTest::newRow("no table Main")
-        << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none;
-    QTest::newRow("no table CommandType")
-        << Damage::NoTableCommandType << category << QStringLiteral("缺少表“CommandType”") << none;
-    QTest::newRow("no column CMD_TYPE")
-        << Damage::NoColumnCategory << filter << QStringLiteral("缺少字段“CMD_TYPE”") << none;
+        << Damage::NoTableMain << filter << QStringLiteral("缺少表“Main”") << none << false;
+    QTest::newRow("no table CommandType") << Damage::NoTableCommandType << category
+                                          << QStringLiteral("缺少表“CommandType”") << none << true;
+    QTest::newRow("no column CMD_TYPE") << Damage::NoColumnCategory << filter
+                                        << QStringLiteral("缺少字段“CMD_TYPE”") << none << false;
     QTest::newRow("no column NAME")
-        << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none;
-    QTest::newRow("empty CommandType") << Damage::EmptyCommandType << category << none << none;
+        << Damage::NoColumnName << filter << QStringLiteral("缺少字段“NAME”") << none << true;
+    QTest::newRow("empty CommandType")
+        << Damage::EmptyCommandType << category << none << none << true;
     QTest::newRow("held by another program")
-        << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none;
-    QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first;
-    QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first;
+        << Damage::HeldByAnotherProgram << filter << QStringLiteral("占用") << none << false;
+    QTest::newRow("held, keyword search")
+        << Damage::HeldByAnotherProgram << search << QStringLiteral("占用") << none << false;
+    QTest::newRow("held, browse all")
+        << Damage::HeldByAnotherProgram << browse << QStringLiteral("占用") << none << false;
+    QTest::newRow("access file, keyword search")
+        << Damage::AccessFile << search << QStringLiteral("Microsoft Access") << none << false;
+    QTest::newRow("access file, browse all")
+        << Damage::AccessFile << browse << QStringLiteral("Microsoft Access") << none << false;
+    QTest::newRow("truncated, keyword search")
+        << Damage::Truncated << search << QStringLiteral("已损坏") << none << false;
+    QTest::newRow("truncated, browse all")
+        << Damage::Truncated << browse << QStringLiteral("已损坏") << none << false;
+    QTest::newRow("read-only") << Damage::ReadOnly << filter << none << first << true;
+    QTest::newRow("16 MB field") << Damage::HugeField << Action::BrowseAll << none << first << true;
     QTest::newRow("invalid UTF-8")
-        << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O");
-    QTest::newRow("NUL in a field") << Damage::NulInField << filter << none
-                                    << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0"));
+        << Damage::InvalidUtf8 << filter << none << QStringLiteral("M\uFFFD(O") << true;
+    QTest::newRow("NUL in a field")
+        << Damage::NulInField << filter << none
+        << (QStringLiteral("MOV") + QChar(0) + QStringLiteral("A,R0")) << true;
 }
 
 void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
@@ -220,6 +243,7 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
     QFETCH(Action, action);
     QFETCH(QString, expected);
     QFETCH(QString, firstFormat);
+    QFETCH(bool, read);
 
     Fixture fx;
     // Enough records that the table spans many pages, each category among them.
@@ -316,11 +340,26 @@ void TestDamagedFiles::damagedFileIsToldOnceAndLeftAsItWas()
     QCOMPARE(fx.messages.size(), 0);
     switch (action) {
     case Action::CategoryFilter:
+    case Action::KeywordSearch:
     case Action::BrowseAll: {
-        QTest::mouseClick(action == Action::BrowseAll
-                              ? static_cast<QAbstractButton *>(main->Command1(2))
-                              : main->optCmdType(0),
-                          Qt::LeftButton);
+        if (action == Action::KeywordSearch) {
+            main->txtOperator(0)->setFocus();
+            QTest::keyClicks(main->txtOperator(0), QStringLiteral("MOV"));
+            QTest::keyClick(main->txtOperator(0), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(action == Action::BrowseAll
+                                  ? static_cast<QAbstractButton *>(main->Command1(2))
+                                  : main->optCmdType(0),
+                              Qt::LeftButton);
+        }
+        if (!read) {
+            // Nothing could be read: no window claims a count of what was
+            // found, and the main window is ready for the next try.
+            QCOMPARE(fx.messages.size(), 1);
+            QVERIFY(!Forms::isLoaded<frmSeek>());
+            QTRY_VERIFY(main->isActiveWindow());
+            break;
+        }
         QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->isVisible());
         frmSeek *seek = Forms::frmSeek();
         VERIFY_ACTIVATED(seek);

@@ -7,14 +7,21 @@
 #include "data/Statement.h"
 #include "support/Fixture.h"
 #include "support/WriteProtection.h"
+#include "ui/common/BoundRecordView.h"
+#include "ui/common/Forms.h"
 #include "ui/common/StartupUpdate.h"
 #include "ui/common/mdlMain.h"
 #include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmSeek.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +36,7 @@ class TestDataUpdate : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void updateFollowsTheDataAndKeepsTheUsersChanges_data();
     void updateFollowsTheDataAndKeepsTheUsersChanges();
     void aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit_data();
@@ -36,11 +44,38 @@ private slots:
     void aKilledUpdateLeavesTheOldFileOrTheNewOne();
     void shippedHistoryEndsWithTheDataInTheSources();
     void startUpTellsOnceWhatWasUpdated();
+    void startUpWaitsForNoOtherCopy();
     void readOnlyInstallGivesEveryUserAnEditableCopy();
     void aCopyThatCannotBeMadeIsNeverUsed();
+    void userCopyIsToldOnceAndKept();
+    void copiesHoldWhatTheWriteAheadLogHolds();
 };
 
 namespace {
+
+// The engine's file system with its sleep counted: the busy wait on a file
+// another program holds sleeps, and nothing else in the program does.
+int g_sleeps = 0;
+sqlite3_vfs g_countingVfs;
+int (*g_sleep)(sqlite3_vfs *, int) = nullptr;
+
+int countedSleep(sqlite3_vfs *vfs, int microseconds)
+{
+    ++g_sleeps;
+    return g_sleep(vfs, microseconds);
+}
+
+void countSleeps()
+{
+    sqlite3_vfs *system = sqlite3_vfs_find(nullptr);
+    g_countingVfs = *system;
+    g_countingVfs.zName = "counted-sleep";
+    g_countingVfs.pNext = nullptr;
+    g_sleep = system->xSleep;
+    g_countingVfs.xSleep = countedSleep;
+    if (sqlite3_vfs_register(&g_countingVfs, 1) != SQLITE_OK)
+        qFatal("cannot register the counting file system");
+}
 
 struct Rec
 {
@@ -207,6 +242,11 @@ struct ThreeVersions
 
 } // namespace
 
+void TestDataUpdate::initTestCase()
+{
+    countSleeps();
+}
+
 void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges_data()
 {
     QTest::addColumn<bool>("recordsVersion");
@@ -218,13 +258,13 @@ void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
 {
     QFETCH(bool, recordsVersion);
     ThreeVersions t(recordsVersion);
-    const QByteArray before = readFile(t.db);
+    const QStringList before = Db(t.db).content();
 
     const DataUpdate::Outcome out = t.update();
     QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
     QCOMPARE(out.fromVersion, recordsVersion ? 1 : 0);
     QCOMPARE(out.toVersion, 3);
-    QCOMPARE(readFile(out.backupPath), before);
+    QCOMPARE(Db(out.backupPath).content(), before);
     QVERIFY(out.backupPath.startsWith(t.db));
 
     Db d(t.db);
@@ -462,6 +502,49 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
     QCOMPARE(fx.messages.size(), 1);
 }
 
+// A second copy of the program starts while the first holds the file (its add
+// window open): the start finds the file held without waiting for it and
+// leaves the update for a later start; the first action that needs the file
+// says who holds it.
+void TestDataUpdate::startUpWaitsForNoOtherCopy()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
+             qPrintable(error));
+    {
+        Db d(fx.path());
+        d.exec("DELETE FROM Main WHERE FORMAT='SET'");
+        d.exec("PRAGMA user_version=3");
+    }
+    const QByteArray before = readFile(fx.path());
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    frmMain *main = openMain();
+    g_sleeps = 0;
+    StartupUpdate::run(main);
+    QCOMPARE(g_sleeps, 0);
+    QCOMPARE(fx.messages.size(), 0);
+
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("另一个 Veltrane")),
+             qPrintable(fx.messages[0]));
+
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    QCOMPARE(readFile(fx.path()), before);
+    // The next start, the file free, brings it up to date.
+    resetProgram();
+    StartupUpdate::run(openMain());
+    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(fx.count("FORMAT='SET'"), 1);
+}
+
 void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
 {
     QTemporaryDir program, alice, bob;
@@ -479,6 +562,7 @@ void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
     if (!protection.apply(shipped))
         QSKIP("this file system cannot write-protect a file against its owner");
     const QByteArray pristine = readFile(shipped);
+    const QStringList content = Db(shipped).content();
     // A leftover of a copy that was interrupted is never taken for the database.
     writeFile(alice.filePath("Main.mdb.Xq3fTz"), pristine.left(pristine.size() / 2));
 
@@ -486,7 +570,7 @@ void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
         choice = DatabaseLocation::choose(program.path(), user);
         QCOMPARE(choice.path, QDir(user).filePath("Main.mdb"));
         QVERIFY(choice.userCopy && choice.copiedNow);
-        QCOMPARE(readFile(choice.path), pristine);
+        QCOMPARE(Db(choice.path).content(), content);
         // The copy takes an edit; the shipped file stays as it came.
         Db d(choice.path);
         d.exec("UPDATE Main SET NAME='" + user + "' WHERE FORMAT='NOP'");
@@ -518,6 +602,89 @@ void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
     QVERIFY(!choice.copyError.isEmpty());
     QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"data"});
+}
+
+// The start that makes the user's own copy says so once, with both places;
+// later starts say nothing. A copy that holds the user's edits stays the file
+// in use when the shipped file becomes writable later; one that holds none
+// gives way to it.
+void TestDataUpdate::userCopyIsToldOnceAndKept()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
+             qPrintable(error));
+    const QString own = QDir(fx.userDir()).filePath("Main.mdb");
+    auto start = [&fx] {
+        resetProgram();
+        setApplicationDirForTesting(fx.dir(), fx.userDir());
+        frmMain *main = openMain();
+        StartupUpdate::run(main);
+        return main;
+    };
+    {
+        WriteProtection protection;
+        if (!protection.apply(fx.path()))
+            QSKIP("this file system cannot write-protect a file against its owner");
+        start();
+        QCOMPARE(DatabasePath(), own);
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(own)) &&
+                     fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
+                 qPrintable(fx.messages[0]));
+        start();
+        QCOMPARE(DatabasePath(), own);
+        QCOMPARE(fx.messages.size(), 1);
+    }
+
+    // The shipped file writable now, the copy as it was made: nothing is lost
+    // by going back to the shipped file.
+    start();
+    QCOMPARE(DatabasePath(), fx.path());
+
+    // An edit in the copy keeps it in use, and the user finds the edit.
+    Db(own).exec("UPDATE Main SET NAME='我的名称' WHERE FORMAT='NOP'");
+    frmMain *main = start();
+    QCOMPARE(DatabasePath(), own);
+    main->txtOperator(1)->setFocus();
+    main->txtOperator(1)->setText(QStringLiteral("我的名称"));
+    QTest::keyClick(main->txtOperator(1), Qt::Key_Return);
+    QTRY_VERIFY(Forms::isLoaded<frmSeek>() && Forms::frmSeek()->Data1()->recordCount() == 1);
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.count("NAME='我的名称'"), 0); // the shipped file is untouched
+}
+
+// A database in write-ahead-log mode keeps its latest committed changes in its
+// -wal file until a checkpoint: the update's backup and the user's copy hold
+// them all the same.
+void TestDataUpdate::copiesHoldWhatTheWriteAheadLogHolds()
+{
+    ThreeVersions t(true);
+    // Held open, so that nothing checkpoints the log into the file.
+    Db writer(t.db);
+    writer.exec("PRAGMA journal_mode=WAL");
+    writer.exec("PRAGMA wal_autocheckpoint=0");
+    writer.exec("UPDATE Main SET NAME='只在日志中' WHERE FORMAT='NOP'");
+    writer.exec("INSERT INTO Main (FORMAT, NAME) VALUES ('LOGOP', '日志中的指令')");
+    QVERIFY(QFileInfo(t.db + "-wal").size() > 0);
+    const QStringList before = writer.content();
+
+    const DataUpdate::Outcome out = t.update();
+    QCOMPARE(out.kind, DataUpdate::Outcome::Updated);
+    QCOMPARE(Db(out.backupPath).content(), before);
+
+    // The user's copy of a shipped file in that state.
+    QTemporaryDir user;
+    const QStringList updated = writer.content();
+    QVERIFY(updated != before);
+    auto choice = DatabaseLocation::choose(t.dir.path(), user.path());
+    QVERIFY(!choice.userCopy); // writable in place: no copy
+    WriteProtection protection;
+    if (!protection.apply(t.db))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    choice = DatabaseLocation::choose(t.dir.path(), user.path());
+    QVERIFY2(choice.userCopy && choice.copiedNow, qPrintable(choice.copyError));
+    QCOMPARE(Db(choice.path).content(), updated);
 }
 
 QTEST_MAIN(TestDataUpdate)

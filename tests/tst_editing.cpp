@@ -2,6 +2,7 @@
 #include "data/Statement.h"
 #include "support/Fixture.h"
 #include "support/Wine.h"
+#include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Forms.h"
 #include "ui/common/TextBox.h"
@@ -13,6 +14,7 @@
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -248,6 +250,7 @@ private slots:
     void refusedNumberKeepsTheWindowAndEveryText_data();
     void refusedNumberKeepsTheWindowAndEveryText();
     void anotherProgramCannotWriteWhileTheWindowIsOpen();
+    void readOnlyFileOpensNoAddWindow();
     void missingCodeTableIsOneMessageAndTheProgramEnds();
 };
 
@@ -1033,6 +1036,30 @@ void TestEditing::anotherProgramCannotWriteWhileTheWindowIsOpen()
     QCOMPARE(probe("write", fx.path()), 0);
     QCOMPARE(fx.column("SELECT NAME FROM Main WHERE ID=1").value(0), QStringLiteral("改过的名称"));
     QVERIFY(fx.messages.isEmpty());
+}
+
+// The add-instruction window is for changing the file: where the file in use
+// cannot be written, its button says so at once and opens nothing to type into.
+void TestEditing::readOnlyFileOpensNoAddWindow()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    WriteProtection protection;
+    if (!protection.apply(fx.path()))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    fx.blockUserCopy();
+    const QStringList before = fx.column("SELECT FORMAT FROM Main ORDER BY ID");
+    frmMain *main = openMain();
+    for (int ask = 1; ask <= 2; ++ask) {
+        QTest::mouseClick(main->Command1(0), Qt::LeftButton);
+        QCOMPARE(fx.messages.size(), ask);
+        QVERIFY2(fx.messages[0].contains(QStringLiteral("只读")) &&
+                     fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
+                 qPrintable(fx.messages[0]));
+        QVERIFY(!Forms::isLoaded<frmAddCmd>());
+        QTRY_VERIFY(main->isActiveWindow());
+    }
+    QCOMPARE(fx.column("SELECT FORMAT FROM Main ORDER BY ID"), before);
 }
 
 // A failure met by every focus change around the category field is told once

@@ -1,6 +1,7 @@
 #include "support/Fixture.h"
 #include "support/Lookup.h"
 #include "support/Wine.h"
+#include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/DataGrid.h"
 #include "ui/common/Forms.h"
@@ -14,6 +15,7 @@
 #include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,8 @@ private slots:
     void editsAreWrittenOnRowChangeAndOnClose();
     void refusedNumberKeepsTheWindowOpen();
     void noRecordMeansNoTyping();
+    void readOnlyFileRefusesTheEditMode_data();
+    void readOnlyFileRefusesTheEditMode();
     void contextMenuLeavesTheSelectionAlone();
     void returnFromAMessageIsNoActivation();
     void heldFileIsReportedOncePerAction();
@@ -358,6 +362,43 @@ void TestEditMode::noRecordMeansNoTyping()
     QTest::keyClick(seek, Qt::Key_Escape);
     QVERIFY(!Forms::isLoaded<frmSeek>());
     QVERIFY(fx.messages.isEmpty());
+}
+
+void TestEditMode::readOnlyFileRefusesTheEditMode_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("write-protected file") << false << QStringLiteral("是只读的");
+    QTest::newRow("folder that takes no journal") << true << QStringLiteral("文件夹不允许写入");
+}
+
+// Where the file in use cannot be written (a read-only install whose copy for
+// the user could not be made), asking for the edit mode says so at once and
+// leaves the boxes locked: nothing is typed that could not be kept.
+void TestEditMode::readOnlyFileRefusesTheEditMode()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, said);
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    WriteProtection protection;
+    if (!protection.apply(folder ? fx.dir() : fx.path()))
+        QSKIP("this file system cannot write-protect a file against its owner");
+    fx.blockUserCopy();
+    frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
+    QCOMPARE(seek->windowTitle(), countCaption(2));
+    for (int ask = 1; ask <= 2; ++ask) {
+        doubleClick(seek, background(seek));
+        QCOMPARE(fx.messages.size(), ask);
+        QVERIFY2(fx.messages[0].contains(said) &&
+                     fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
+                 qPrintable(fx.messages[0]));
+        QVERIFY(!seek->isEditMode());
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(!unlocked(seek, i));
+        QCOMPARE(seek->windowTitle(), countCaption(2));
+    }
+    QVERIFY(!Forms::isLoaded<frmDispType>());
 }
 
 // A context menu takes the focus for a moment; copying or pasting through it

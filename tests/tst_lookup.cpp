@@ -8,6 +8,7 @@
 #include "ui/common/Forms.h"
 #include "ui/common/TextBox.h"
 #include "ui/common/Twips.h"
+#include "ui/common/WindowSizes.h"
 #include "ui/common/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
@@ -17,12 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -89,6 +93,7 @@ private slots:
     void refusedSearchOpensNoWindow();
     void refusedSearchKeepsTheOpenResult();
     void missingDatabaseIsReportedOncePerQuery();
+    void queryThatCouldNotRunClaimsNoCount();
     void hoverHighlightsOneOptionUntilAFrameIsCrossed();
     void keyboardReachesBoxesAndButtons();
     void escAndExitButtonUnloadTheMainWindow();
@@ -96,6 +101,7 @@ private slots:
     void activationByTheUserButNotOnReturnFromElsewhere();
     void browseAllShowsTableOrKeepsTheLastResult();
     void resultsWindowPlacedBesideMainOnlyAtLoad();
+    void resultsWindowGrowsAndKeepsItsSize();
     void enterLeadsThroughTheBoxesToTheGrid();
     void gridRowBecomesTheCurrentRecord();
     void detailBoxesHoldTheirLinesAndColumns();
@@ -422,17 +428,66 @@ void TestLookup::missingDatabaseIsReportedOncePerQuery()
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(QDir::toNativeSeparators(fx.path())),
              qPrintable(fx.messages[0]));
-    frmSeek *seek = seekIfLoaded();
-    QVERIFY(seek && seek->isVisible());
-    QCOMPARE(seek->Data1()->recordCount(), 0);
-    VERIFY_ACTIVATED(seek);
-    QCOMPARE(seek->windowTitle(), countCaption(0));
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
     QVERIFY(!QFile::exists(fx.path()));
-    // Browse all with the window closed: the table cannot be opened either.
-    seek->unload();
+    // Browse all: the table cannot be opened either.
     QTest::mouseClick(main->Command1(2), Qt::LeftButton);
-    QTRY_VERIFY(seekIfLoaded() && seekIfLoaded()->isActiveWindow());
-    QCoreApplication::processEvents();
+    QCOMPARE(fx.messages.size(), 2);
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
+}
+
+// A query that could not run found nothing, and no window says it found 0:
+// the message alone, and the main window ready for the next try. A results
+// window open from an earlier query keeps that result, in its place.
+void TestLookup::queryThatCouldNotRunClaimsNoCount()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    fx.showMessagesAsBoxes(main);
+    QProcess holder;
+    auto hold = [&] {
+        holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
+        return holder.waitForReadyRead(5000) && holder.readLine().trimmed() == "locked";
+    };
+    auto release = [&] {
+        holder.write("done\n");
+        holder.closeWriteChannel();
+        return holder.waitForFinished(5000);
+    };
+
+    QVERIFY(hold());
+    QTest::mouseClick(main->optByte(0), Qt::LeftButton);
+    QCOMPARE(fx.messages.size(), 1);
+    QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
+    QVERIFY(!seekIfLoaded());
+    QTRY_VERIFY(main->isActiveWindow());
+    QVERIFY(release());
+
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    const QPoint place = seek->pos();
+    main->activate();
+    QTRY_VERIFY(main->isActiveWindow());
+
+    QVERIFY(hold());
+    search(main->txtOperator(1), QStringLiteral("累加器"));
+    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(seek->Data1()->recordCount(), 6);
+    QCOMPARE(box(seek, 0), QStringLiteral("MOV A,Rn"));
+    QCOMPARE(seek->windowTitle(), countCaption(6));
+    QCOMPARE(seek->pos(), place);
+    QTRY_VERIFY(main->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
+    QVERIFY(release());
+
+    // The same search, the file free again, runs into the window.
+    search(main->txtOperator(1), QStringLiteral("累加器"));
+    VERIFY_ACTIVATED(seek);
+    QCOMPARE(seek->windowTitle(), countCaption(3));
     QCOMPARE(fx.messages.size(), 2);
 }
 
@@ -608,6 +663,63 @@ void TestLookup::resultsWindowPlacedBesideMainOnlyAtLoad()
     seek->unload();
     QTest::mouseClick(main->optByte(1), Qt::LeftButton);
     QCOMPARE(seekIfLoaded()->frameGeometry().topLeft(), main->frameGeometry().topLeft() + offset);
+}
+
+// The results window opens at its layout size and can be enlarged: the grid
+// and the operation and usage boxes take the room, every other control keeps
+// its place and size. The size the user chose is the next opening's.
+void TestLookup::resultsWindowGrowsAndKeepsItsSize()
+{
+    Fixture fx;
+    fx.create(Fixture::sampleRows());
+    frmMain *main = openMain();
+    frmSeek *seek = resultsAfterClick(main->optByte(0));
+    QVERIFY(seek);
+    const QSize layout = Twips::size(8535, 5295);
+    QCOMPARE(seek->size(), layout);
+    QWidget *grid = seek->DBGrid1(), *operation = seek->txtOperator(4),
+            *usage = seek->txtOperator(7);
+    const QRect gridAt = grid->geometry(), operationAt = operation->geometry(),
+                usageAt = usage->geometry();
+    QHash<QWidget *, QRect> others;
+    for (QWidget *w : seek->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != grid && w != operation && w != usage)
+            others.insert(w, w->geometry());
+    QVERIFY(others.size() >= 15); // six more boxes, eight labels, the button
+
+    const int wider = 200, taller = 160; // within the 800 x 600 test screen
+    seek->resize(layout + QSize(wider, taller));
+    QCOMPARE(seek->size(), layout + QSize(wider, taller));
+    QCOMPARE(operation->geometry(), operationAt.adjusted(0, 0, wider, 0));
+    QCOMPARE(usage->geometry(), usageAt.adjusted(0, 0, wider, taller / 2));
+    QCOMPARE(grid->geometry(), gridAt.adjusted(0, taller / 2, wider, taller));
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
+        QVERIFY2(it.key()->geometry() == it.value(), qPrintable(it.key()->objectName()));
+    // The usage notes show more of their lines.
+    auto *notes = static_cast<QPlainTextEdit *>(usage);
+    notes->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+    QVERIFY(wholeLinesShown(notes) > 3);
+
+    // Never smaller than its layout.
+    seek->resize(layout - QSize(100, 100));
+    QCOMPARE(seek->size(), layout);
+    QCOMPARE(grid->geometry(), gridAt);
+
+    // Closed at a size of the user's, it opens at that size again.
+    seek->resize(layout + QSize(wider, taller));
+    seek->unload();
+    seek = resultsAfterClick(main->optByte(1));
+    QVERIFY(seek);
+    QCOMPARE(seek->size(), layout + QSize(wider, taller));
+    QCOMPARE(seek->DBGrid1()->geometry(), gridAt.adjusted(0, taller / 2, wider, taller));
+
+    // A size chosen on a larger screen is brought within this one.
+    seek->unload();
+    WindowSizes::remember(QStringLiteral("frmSeek"), QSize(40000, 30000));
+    seek = resultsAfterClick(main->optByte(1));
+    QVERIFY(seek);
+    const QSize available = seek->screen()->availableGeometry().size();
+    QVERIFY(seek->width() <= available.width() && seek->height() <= available.height());
 }
 
 void TestLookup::enterLeadsThroughTheBoxesToTheGrid()

@@ -66,6 +66,32 @@ QString describe(const QWidget *w)
         .arg(a.height());
 }
 
+QRect onScreenRect(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The list stands where its layout puts it (10 twips right of the add window,
+// 345 twips below its top) wherever that fits the screen; where it does not,
+// as far to the window's left; where neither fits, beside the field it
+// serves. Always on the screen, and never over that field.
+void checkListPlace(const QWidget *list, const QWidget *add, const QWidget *field)
+{
+    const QRect beside = add->frameGeometry(), outer = list->frameGeometry(), a = area(list);
+    const int top = Twips::toPx(Twips::fromPx(beside.y()) + 345);
+    const QPoint right(Twips::toPx(Twips::fromPx(beside.x()) + Twips::fromPx(beside.width()) + 10),
+                       top);
+    const QPoint left(Twips::toPx(Twips::fromPx(beside.x()) - 10) - outer.width(), top);
+    auto fits = [&](QPoint at) { return a.contains(QRect(at, outer.size())); };
+    QVERIFY2(within(list), qPrintable(describe(list)));
+    QVERIFY2(!outer.intersects(onScreenRect(field)),
+             qPrintable(describe(list) + " over " + field->objectName()));
+    if (fits(right))
+        QCOMPARE(outer.topLeft(), right);
+    else if (fits(left) && !QRect(left, outer.size()).intersects(onScreenRect(field)))
+        QCOMPARE(outer.topLeft(), left);
+}
+
 enum Corner { Centre, TopLeft, BottomRight, OffRight };
 
 void placeMain(frmMain *main, Corner corner)
@@ -167,16 +193,12 @@ void TestPlacement::windowsBesideMainStayOnTheScreen()
     QTRY_VERIFY(Forms::isLoaded<frmDispType>() && Forms::frmDispType()->isVisible());
     frmDispType *list = Forms::frmDispType();
     QTRY_VERIFY(add->isActiveWindow());
-    const QRect beside = add->frameGeometry();
-    const QPoint wanted(Twips::toPx(Twips::fromPx(beside.x()) + Twips::fromPx(beside.width()) + 10),
-                        Twips::toPx(Twips::fromPx(beside.y()) + 345));
-    QCOMPARE(list->frameGeometry().topLeft(),
-             onScreen(wanted, list->frameGeometry().size(), area(list)));
-    QVERIFY2(within(list), qPrintable(describe(list)));
+    checkListPlace(list, add, add->categoryField());
 }
 
 // Opened for the results window's edit mode, the list stands beside the spot
-// where the hidden add-instruction window will appear; both stay on the screen.
+// where the hidden add-instruction window will appear, clear of the results
+// window's category field; both stay on the screen.
 void TestPlacement::listForTheResultsWindowStaysOnTheScreen()
 {
     Fixture fx;
@@ -193,8 +215,8 @@ void TestPlacement::listForTheResultsWindowStaysOnTheScreen()
     seek->txtOperator(1)->setFocus();
     QTRY_VERIFY(Forms::isLoaded<frmDispType>() && Forms::frmDispType()->isVisible());
     frmDispType *list = Forms::frmDispType();
-    QVERIFY2(within(list), qPrintable(describe(list)));
     frmAddCmd *add = Forms::frmAddCmd();
+    checkListPlace(list, add, seek->txtOperator(1));
     QVERIFY(!add->isVisible());
     QTRY_VERIFY(seek->isActiveWindow());
     list->unload();

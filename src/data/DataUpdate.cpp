@@ -256,8 +256,8 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
     if (opened != SQLITE_OK || sqlite3_db_readonly(raw, "main") == 1)
         return notWritten();
     sqlite3_extended_result_codes(raw, 1);
-    // The program's own views wait as long for a file another program holds.
-    sqlite3_busy_timeout(raw, 1000);
+    // No busy wait: the update runs on the user's thread at start, and a file
+    // another program holds is updated at a start that finds it free.
     // A write lock from here to the end: no other program changes the file
     // between the backup and the update, and readers go on reading.
     if (!exec(raw, "BEGIN IMMEDIATE"))
@@ -305,6 +305,8 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
     }
 
     out.backupPath = backupName(path, base);
+    // Read through a connection of its own, as this one holds the write lock:
+    // the backup is the file as it stands before the first change.
     if (!FileCopy::whole(path, out.backupPath, &error)) {
         QFile::remove(out.backupPath);
         return rollBack(

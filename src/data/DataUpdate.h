@@ -45,11 +45,14 @@ struct Outcome
 bool loadShippedData(InstructionData::Set *current, QString *error);
 bool loadShippedHistory(DataHistory *history, QString *error);
 
-// The version of the data a database records (0 for none); -1 when it cannot be read.
+// The version of the data a database records (0 for none); -1 when it cannot
+// be read now (missing, damaged, or held by another program, which is not
+// waited for).
 int recordedVersion(const QString &path);
 
-// Updates the database at path. step, when given, is called after the backup
-// and after each change, so that a test can stop the process in between.
+// Updates the database at path. A file another program holds is not waited
+// for: it is NotWritten now. step, when given, is called after the backup and
+// after each change, so that a test can stop the process in between.
 Outcome update(const QString &path, const InstructionData::Set &current, const DataHistory &history,
                const std::function<void()> &step = {});
 

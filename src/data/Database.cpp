@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <sqlite3.h>
 
 namespace {
@@ -128,6 +129,22 @@ bool Database::isReadOnly() const
     return m_db && sqlite3_db_readonly(m_db.get(), "main") == 1;
 }
 
+QString Database::whyNotWritable() const
+{
+    if (!m_db)
+        return QString();
+    const QString where = nativePath(m_path);
+    if (isReadOnly())
+        return QStringLiteral("数据库文件“%1”是只读的，只能查看，不能修改。").arg(where);
+    // Every write begins with a journal file beside the database.
+    QTemporaryFile probe(QFileInfo(m_path).absolutePath() + "/.veltrane-probe-XXXXXX");
+    if (!probe.open())
+        return QStringLiteral("数据库文件“%1”所在的文件夹不允许写入，只能查看，不能修改。\n"
+                              "保存修改时需要在这个文件夹中建立临时日志文件。")
+            .arg(where);
+    return QString();
+}
+
 bool Database::exec(const char *sql)
 {
     char *msg = nullptr;
@@ -203,9 +220,11 @@ QString Database::describe(sqlite3 *db, const QString &path, int code)
         return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(where);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral(
-                   "数据库文件“%1”正被其他程序占用（可能是本程序的另一个窗口在新增指令）。\n"
-                   "请关闭占用它的程序后再试。")
+        // Within the program the views share one connection and never lock
+        // each other out: the holder is another process, most often another
+        // copy of this program with its add-instruction window open.
+        return QStringLiteral("数据库文件“%1”正被另一个程序占用，通常是同时运行的另一个 Veltrane "
+                              "打开了“新增指令”窗口。\n请关闭那个窗口（或占用它的程序）后再试。")
             .arg(where);
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_DBMOVED)

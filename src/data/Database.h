@@ -26,6 +26,10 @@ public:
     sqlite3 *handle() const { return m_db.get(); }
     // The file could only be opened for reading (write-protected).
     bool isReadOnly() const;
+    // Why a change to the open file could not be saved, in words for the user:
+    // the file is write-protected, or its folder takes no journal beside it.
+    // Empty when it takes writes.
+    QString whyNotWritable() const;
 
     // Keeps other programs out of the file until released. Counted: the file is
     // shared again when every holder has released it.

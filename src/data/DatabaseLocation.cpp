@@ -1,11 +1,15 @@
 #include "data/DatabaseLocation.h"
 
+#include "data/Connection.h"
 #include "data/FileCopy.h"
+#include "data/Statement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <sqlite3.h>
 
 namespace DatabaseLocation {
 
@@ -40,19 +44,70 @@ bool folderWritable(const QString &dir)
     return probe.open();
 }
 
+// A digest of every record of both tables in a stable order; false when the
+// file cannot be read now (another program holding it is not waited for).
+bool recordsDigest(const QString &path, QByteArray *digest)
+{
+    sqlite3 *raw = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK)
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char *sql :
+         {"SELECT * FROM Main ORDER BY ID", "SELECT * FROM CommandType ORDER BY Code"}) {
+        Statement st(raw, sql);
+        while (st.step()) {
+            for (int c = 0; c < st.columnCount(); ++c) {
+                int bytes = 0;
+                const char *data = st.columnIsNull(c) ? nullptr : st.columnUtf8(c, &bytes);
+                // Each value with its length, so that no two records hash alike by
+                // their values running into each other.
+                const QByteArray value = data ? QByteArray(data, bytes) : QByteArray();
+                hash.addData(QByteArray::number(data ? bytes : -1) + ':' + value);
+            }
+            hash.addData(QByteArrayView("\n"));
+        }
+        if (!st.isDone())
+            return false;
+        hash.addData(QByteArrayView("--\n"));
+    }
+    *digest = hash.result();
+    return true;
+}
+
+// The user has changed the copy since it was made: it no longer holds what
+// the shipped file holds. When either cannot be read now, it is taken to.
+bool holdsEdits(const QString &copy, const QString &shipped)
+{
+    QByteArray a, b;
+    return !recordsDigest(copy, &a) || !recordsDigest(shipped, &b) || a != b;
+}
+
 } // namespace
 
 Choice choose(const QString &shippedDir, const QString &userDir)
 {
     Choice c;
     const QString shipped = join(shippedDir, kFileName);
+    const QString own = userDir.isEmpty() ? QString() : join(userDir, kFileName);
+    c.shippedPath = shipped;
+    c.copyPath = own;
     const bool shippedExists = QFileInfo::exists(shipped);
+    const bool ownExists = !own.isEmpty() && QFileInfo::exists(own);
     if (shippedExists ? writableInPlace(shipped) : folderWritable(shippedDir)) {
+        // Once the user has edited their copy it stays the file in use: going
+        // back to a shipped file that has become writable would hide every edit.
+        if (ownExists && (!shippedExists || holdsEdits(own, shipped))) {
+            c.path = own;
+            c.userCopy = true;
+            return c;
+        }
         c.path = shipped;
         return c;
     }
-    const QString own = join(userDir, kFileName);
-    if (QFileInfo::exists(own)) {
+    if (ownExists) {
         c.path = own;
         c.userCopy = true;
         return c;
@@ -62,7 +117,7 @@ Choice choose(const QString &shippedDir, const QString &userDir)
     if (!shippedExists || userDir.isEmpty())
         return c;
     if (!QDir().mkpath(userDir)) {
-        c.copyError = QStringLiteral("cannot create %1").arg(userDir);
+        c.copyError = QStringLiteral("无法建立文件夹“%1”。").arg(QDir::toNativeSeparators(userDir));
         return c;
     }
     if (!FileCopy::whole(shipped, own, &c.copyError))

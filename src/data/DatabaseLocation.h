@@ -7,7 +7,9 @@
 // install). Where that file or its folder is read-only to this user (a
 // system-wide install), the user's own copy in their data folder stands in for
 // it, made from the shipped file on first use; the shipped file is then never
-// written.
+// written. A copy the user has edited stays in use even where the shipped file
+// becomes writable later; one that still holds what the shipped file holds
+// gives way to it.
 namespace DatabaseLocation {
 
 struct Choice
@@ -15,7 +17,11 @@ struct Choice
     QString path;
     bool userCopy = false;  // path is the user's own copy
     bool copiedNow = false; // ... made by this call
-    QString copyError;      // why no copy could be made (the shipped file is then used as it is)
+    QString shippedPath;    // the Main.mdb that came with the program
+    QString copyPath;       // where the user's own copy is, or would be
+    // Why no copy could be made, in words for the user (the shipped file is
+    // then used as it is).
+    QString copyError;
 };
 
 // shippedDir holds the Main.mdb that came with the program; userDir is the

@@ -268,6 +268,13 @@ bool RecordSet::isWritable() const
     return isUpdatable() && !Database::instance().isReadOnly();
 }
 
+QString RecordSet::whyNotEditable() const
+{
+    if (!isUpdatable())
+        return QStringLiteral("这个查询结果不能修改。");
+    return Database::instance().whyNotWritable();
+}
+
 int RecordSet::fieldIndex(const QString &name) const
 {
     for (int i = 0; i < m_fields.size(); ++i)

@@ -67,6 +67,10 @@ public:
     bool isUpdatable() const { return !m_table.isEmpty(); }
     // Updatable, and the file takes writes.
     bool isWritable() const;
+    // Why the records could not be changed, in words for the user; empty when
+    // they can. Asks the file system, so it is meant for the moment the user
+    // asks to begin editing rather than for every record shown.
+    QString whyNotEditable() const;
 
     // Writes texts into fields of the current record. A text a number field
     // cannot hold is refused with the field's name in the message; nothing is

@@ -64,8 +64,8 @@ expect_clean_browse "$WORK/root.out" "$appdir" "$db"
 note "installed; the program shows all $(driven "$WORK/root.out" rows) records"
 
 # An ordinary user, who cannot write the shipped file, gets a copy of their own
-# in their data folder: the records show, an edit lands in that copy without a
-# message, and the shipped file stays as it came.
+# in their data folder and is told so once, with its place: the records show,
+# an edit lands in that copy, and the shipped file stays as it came.
 plugins=$WORK/plugins
 cp -r "$DRIVER_PLUGINS" "$plugins"
 mkdir "$WORK/home"
@@ -76,13 +76,20 @@ marker_user="user-编辑-$$"
     drive "$WORK/user.out" runuser -u nobody -- env HOME="$WORK/home" XDG_DATA_HOME= /usr/bin/veltrane)
 [ "$(driven "$WORK/user.out" rows)" = "$(sql "$db" 'SELECT count(*) FROM Main')" ] ||
     fail "an ordinary user sees $(driven "$WORK/user.out" rows) records"
-[ -z "$(driven "$WORK/user.out" message)" ] ||
-    fail "an ordinary user's edit was refused: $(driven "$WORK/user.out" message)"
 user_db=$WORK/home/.local/share/Veltrane/Main.mdb
+[ "$(driven "$WORK/user.out" message | wc -l)" = 1 ] &&
+    [[ "$(driven "$WORK/user.out" message)" == *"$user_db"* ]] ||
+    fail "an ordinary user was not told once of their copy: $(driven "$WORK/user.out" message)"
 [ -f "$user_db" ] || fail "no copy of the database in the user's data folder"
 [ "$(stat -c %U "$user_db")" = nobody ] || fail "the user's copy belongs to $(stat -c %U "$user_db")"
 [ "$(records_holding "$user_db" "$marker_user")" = 1 ] || fail "the user's edit did not reach $user_db"
 cmp -s "$db" "$template" || fail "an ordinary user changed $db"
+# The next start uses that copy and says nothing.
+(cd / && DRIVER_PLUGINS=$plugins \
+    drive "$WORK/user2.out" runuser -u nobody -- env HOME="$WORK/home" XDG_DATA_HOME= /usr/bin/veltrane)
+[ -z "$(driven "$WORK/user2.out" message)" ] ||
+    fail "an ordinary user's second start said: $(driven "$WORK/user2.out" message)"
+[ "$(records_holding "$user_db" "$marker_user")" = 1 ] || fail "the second start lost the user's edit"
 note "an ordinary user edits a copy of their own; the shipped file is unchanged"
 
 # Root edits; reinstalling (the upgrade path of the scripts) keeps the edit.

@@ -8,6 +8,7 @@
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/WindowSizes.h"
 #include "ui/common/mdlMain.h"
 #include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
@@ -52,6 +53,7 @@ Fixture::Fixture()
     Application::setUp();
     frmMain::setAsMainWindow();
     setApplicationDirForTesting(m_dir.path(), m_userDir.path());
+    WindowSizes::setFileForTesting(m_settingsDir.filePath("Veltrane.ini"));
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });
 }
@@ -72,6 +74,15 @@ QString RecordedMessages::join(const QString &separator) const
 {
     Messages::deliverPending();
     return m_texts.join(separator);
+}
+
+void Fixture::blockUserCopy()
+{
+    const QString notAFolder = m_userDir.filePath("data");
+    QFile f(notAFolder);
+    if (!f.open(QIODevice::WriteOnly) || f.write("not a folder") <= 0)
+        qFatal("cannot write %s", qPrintable(notAFolder));
+    setApplicationDirForTesting(m_dir.path(), notAFolder);
 }
 
 void Fixture::showMessagesAsBoxes(QWidget *fallback)

@@ -52,6 +52,9 @@ public:
     // The user's data folder, where the program keeps its own copy of a
     // Main.mdb it cannot write in place.
     QString userDir() const { return m_userDir.path(); }
+    // Puts a file where the user's data folder should be, so that no copy of
+    // a Main.mdb that cannot be written in place can be made.
+    void blockUserCopy();
 
     // Runs SQL on the file through a connection of its own (not the program's).
     void exec(const QString &sql) const;
@@ -71,6 +74,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_userDir;
+    QTemporaryDir m_settingsDir; // the window sizes the user chose
 };
 
 // Closes every window and the program's connection, so that the next test starts clean.

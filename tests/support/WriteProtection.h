@@ -2,17 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTest>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #endif
 
-// Write protection that holds for root too, where the permission bits do not:
-// the file system's immutable flag. Lifted when it goes.
+// Write protection of a file, or of a folder against new files, that holds for
+// root too, where the permission bits do not: the file system's immutable
+// flag. Lifted when it goes.
 struct WriteProtection
 {
     QString path;
@@ -23,25 +26,31 @@ struct WriteProtection
     ~WriteProtection()
     {
         if (immutable && chattr("-i"))
-            QTest::qWaitFor([this] { return opensForWriting(); }, 10000);
+            QTest::qWaitFor([this] { return writable(); }, 10000);
         if (!path.isEmpty())
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     }
     // False when this file system cannot write-protect the file against its
     // owner.
     bool apply(const QString &file)
     {
         path = file;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (!opensForWriting())
+        QFile::setPermissions(path,
+                              QFile::permissions(path) & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                           QFile::WriteGroup | QFile::WriteOther));
+        if (!writable())
             return true;
-        immutable = chattr("+i") && QTest::qWaitFor([this] { return !opensForWriting(); }, 10000);
+        immutable = chattr("+i") && QTest::qWaitFor([this] { return !writable(); }, 10000);
         return immutable;
     }
 
 private:
-    bool opensForWriting() const
+    bool writable() const
     {
+        if (QFileInfo(path).isDir()) {
+            QTemporaryFile probe(path + "/probe-XXXXXX");
+            return probe.open();
+        }
         QFile f(path);
         return f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     }

@@ -3,6 +3,7 @@
 #include "ui/common/Events.h"
 #include "ui/common/Messages.h"
 #include "ui/common/TextBox.h"
+#include "ui/common/mdlMain.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -124,8 +125,29 @@ void BoundRecordView::warnIfWriteProtected(const Binding &b, QEvent *event)
         !m_set.isUpdatable() || key->text().isEmpty() || !key->text().at(0).isPrint())
         return;
     m_toldWriteProtected = true;
-    fail(QStringLiteral("数据库文件“%1”是只读的，只能查看，不能修改。")
-             .arg(QDir::toNativeSeparators(m_set.databasePath())));
+    fail(writeRefusal(QStringLiteral("数据库文件“%1”是只读的，只能查看，不能修改。")
+                          .arg(QDir::toNativeSeparators(m_set.databasePath()))));
+}
+
+QString BoundRecordView::writeRefusal(const QString &why) const
+{
+    const DatabaseLocation::Choice &location = DatabaseLocationChoice();
+    if (location.copyError.isEmpty() || m_set.databasePath() != location.path)
+        return why;
+    return why + QStringLiteral("\n\n本来要在“%1”为你建立一份可以修改的副本，但没有成功：%2")
+                     .arg(QDir::toNativeSeparators(location.copyPath), location.copyError);
+}
+
+bool BoundRecordView::canEdit()
+{
+    if (!ensureOpen())
+        return false;
+    const QString why = m_set.whyNotEditable();
+    if (why.isEmpty())
+        return true;
+    // Said now: the first key typed need not say it again.
+    m_toldWriteProtected = true;
+    return fail(writeRefusal(why));
 }
 
 void BoundRecordView::setLocked(QWidget *box, bool locked)

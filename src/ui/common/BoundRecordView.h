@@ -61,6 +61,11 @@ public:
     bool ensureOpen();
     bool owesOpen() const { return m_owesOpen; }
 
+    // Asked before the user begins to change records (an edit mode, a window
+    // for editing): the view is open and its file takes writes. When not, the
+    // user is told why at once, and false is returned.
+    bool canEdit();
+
     // Each returns false, after noting for the user why, when it could not be
     // done; the view then stays as it was. The window that owns the view shows
     // the note once the user's action has been handled.
@@ -110,6 +115,9 @@ private:
     // Opens the view if it owes its read, writes the record back, then moves.
     bool step(void (RecordSet::*move)());
     void warnIfWriteProtected(const Binding &b, QEvent *event);
+    // The reason the file refuses writes, with why the user has no copy of
+    // their own where one was to stand in for it.
+    QString writeRefusal(const QString &why) const;
     Binding *bindingOf(const QWidget *box);
     const Binding *bindingOf(const QWidget *box) const;
 

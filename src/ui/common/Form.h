@@ -62,6 +62,9 @@ protected:
     void setCentreWhenShown(bool centre) { m_centreWhenShown = centre; }
     // The window has been moved by keepOnScreen once it was on the screen.
     virtual void movedOntoScreen() {}
+    // The window frame's margins; before the window manager has framed the
+    // window, those of a framed window of the program.
+    QMargins frameMarginsOrGuess() const;
 
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -72,7 +75,6 @@ private:
     // What to do once the window manager has framed the window.
     enum class OnFrame { Nothing, Centre, KeepOnScreen };
     void awaitFrame(OnFrame then);
-    QMargins frameMarginsOrGuess() const;
     bool keepFrameOnScreen();
 
     bool m_unloading = false;

@@ -23,6 +23,9 @@ void schedule(QWidget *mainWindow)
 void run(QWidget *mainWindow)
 {
     const QString path = DatabasePath();
+    const DatabaseLocation::Choice &location = DatabaseLocationChoice();
+    if (location.copiedNow)
+        Messages::inform(mainWindow, copyNotice(location));
     DataHistory history;
     InstructionData::Set current;
     QString error;
@@ -33,7 +36,11 @@ void run(QWidget *mainWindow)
         return;
     }
     // Most starts find the database current: a look at its version suffices.
-    if (DataUpdate::recordedVersion(path) >= history.latest())
+    // A file that cannot be read now (another copy of the program holding it,
+    // for one) is left to a later start; the views tell the user about it when
+    // an action needs it.
+    const int version = DataUpdate::recordedVersion(path);
+    if (version < 0 || version >= history.latest())
         return;
     if (!DataUpdate::loadShippedData(&current, &error)) {
         qWarning("shipped instruction data: %s", qPrintable(error));
@@ -42,6 +49,15 @@ void run(QWidget *mainWindow)
     const QString text = report(DataUpdate::update(path, current, history));
     if (!text.isEmpty())
         Messages::inform(mainWindow, text);
+}
+
+QString copyNotice(const DatabaseLocation::Choice &location)
+{
+    return QStringLiteral(
+               "随程序安装的指令库不能修改：\n%1\n\n"
+               "所以已为你复制了一份自己的指令库，以后你所做的修改都保存在这份副本中：\n%2")
+        .arg(QDir::toNativeSeparators(location.shippedPath),
+             QDir::toNativeSeparators(location.path));
 }
 
 QString report(const DataUpdate::Outcome &o)

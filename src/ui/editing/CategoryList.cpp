@@ -14,6 +14,10 @@ void FillCategoryList()
 {
     QWidget *opener = QApplication::activeWindow();
     frmDispType *list = Forms::frmDispType();
+    // Called as the category field gets the focus: the field the list serves.
+    QWidget *field = QApplication::focusWidget();
+    if (field && opener && field->window() == opener)
+        list->placeClearOf(field);
     list->Data1()->setReportTo(opener);
     list->handBackActivationTo(opener);
     list->stayAbove(opener);

@@ -115,6 +115,15 @@ QLineEdit *frmAddCmd::categoryField() const
     return m_details->categoryField();
 }
 
+void frmAddCmd::showForEditing()
+{
+    if (!isVisible() && !m_data->canEdit()) {
+        unload();
+        return;
+    }
+    showForm();
+}
+
 void frmAddCmd::loadSteps()
 {
     MakeTopmost(this);

@@ -25,6 +25,11 @@ public:
     QLineEdit *categoryField() const;
     QPushButton *Command1(int index) const { return m_command[index]; }
 
+    // Shows the window for the user to add and change records in. Where its
+    // records cannot be read or the file takes no writes, the user is told at
+    // once, and a window that was not on the screen goes again.
+    void showForEditing();
+
 protected:
     void loadSteps() override;
     void activationSteps() override;

@@ -4,6 +4,7 @@
 #include "ui/common/Controls.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Messages.h"
+#include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 
@@ -11,7 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 VELTRANE_FORM_ACCESSOR(frmDispType)
 
@@ -135,18 +139,57 @@ bool frmDispType::event(QEvent *event)
 void frmDispType::loadSteps()
 {
     MakeTopmost(this);
+    placeClearOf(Forms::frmAddCmd()->categoryField());
+    blnTypeListOpen = true;
+    // Opened when shown, or at the first lookup while hidden.
+    m_data->setDatabasePath(DatabasePath());
+}
+
+void frmDispType::placeClearOf(const QWidget *field)
+{
     const Form *add = Forms::frmAddCmd();
     setTop(float(double(add->Top()) + 345.0));
     const float width = add->Width();
     const float left = add->Left();
     setLeft(float((double(left) + double(width)) + 10.0));
-    // Beside the add-instruction window near the screen's right edge, the list
-    // moves left over it rather than out of reach.
+    const QPoint besideRight = pos();
+
+    // Near the screen's edge, or on a small or scaled-up screen, that place
+    // lies off the screen, and moving the list back onto it would cover the
+    // field the user is typing into.
+    const QSize outer = size().grownBy(frameMarginsOrGuess());
+    const QRect keep(field->mapToGlobal(QPoint(0, 0)), field->size());
+    const QScreen *screen = QGuiApplication::screenAt(keep.center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const int gap = Twips::toPx(10);
+    // As far below the top of the field's window as the layout puts it below
+    // the add-instruction window's.
+    const int fieldTop = Twips::toPx(Twips::fromPx(field->window()->frameGeometry().y()) + 345);
+    auto withinArea = [&](int x, int y) {
+        return QPoint(
+            std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+            std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    };
+    const QPoint candidates[] = {
+        besideRight,
+        QPoint(Twips::toPx(double(left) - 10.0) - outer.width(), besideRight.y()),
+        withinArea(keep.right() + 1 + gap, fieldTop),
+        withinArea(keep.left() - gap - outer.width(), fieldTop),
+        withinArea(keep.left(), keep.bottom() + 1 + gap),
+    };
+    for (const QPoint &at : candidates) {
+        const QRect place(at, outer);
+        if (area.contains(place) && !place.intersects(keep)) {
+            move(at);
+            m_placed = pos();
+            return;
+        }
+    }
+    // No place on this screen leaves the field clear: on the screen comes first.
     keepOnScreen();
     m_placed = pos();
-    blnTypeListOpen = true;
-    // Opened when shown, or at the first lookup while hidden.
-    m_data->setDatabasePath(DatabasePath());
 }
 
 void frmDispType::movedOntoScreen()

@@ -26,7 +26,12 @@ public:
     // mapped, after the opener has asked for the activation back: the list then
     // hands it back itself, the first time it becomes active.
     void handBackActivationTo(QWidget *opener);
-    // Moved left to stay on the screen, the list overlaps the window it serves,
+    // Stands 10 twips right of the add-instruction window and 345 twips below
+    // its top wherever that fits the screen; otherwise as far to that window's
+    // left; where neither fits, beside field itself. Never over field, the
+    // category field being edited, and always on the screen.
+    void placeClearOf(const QWidget *field);
+    // Standing beside field, the list overlaps the window it serves,
     // which raises itself each time it takes the activation back: the list
     // then goes back above it, where its codes can be read.
     void stayAbove(QWidget *opener);

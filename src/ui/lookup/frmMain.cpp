@@ -101,9 +101,10 @@ void frmMain::createButtonsAndSearch()
         m_command[i]->setAutoDefault(true);
     }
     Controls::setCancelButton(this, m_command[1]);
-    connect(m_command[0], &QPushButton::clicked, this, [] { Forms::frmAddCmd()->showForm(); });
+    connect(m_command[0], &QPushButton::clicked, this,
+            [] { Forms::frmAddCmd()->showForEditing(); });
     connect(m_command[1], &QPushButton::clicked, this, [this] { unload(); });
-    connect(m_command[2], &QPushButton::clicked, this, [] { Forms::frmSeek()->showForm(); });
+    connect(m_command[2], &QPushButton::clicked, this, [] { BrowseAll(); });
 
     // Two lines, dark over white, set the search off from the title.
     for (int i = 0; i < 2; ++i) {

@@ -8,18 +8,25 @@
 #include "ui/common/Forms.h"
 #include "ui/common/TextBox.h"
 #include "ui/common/Twips.h"
+#include "ui/common/WindowSizes.h"
 #include "ui/common/mdlMain.h"
 #include "ui/editing/DetailPanel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 VELTRANE_FORM_ACCESSOR(frmSeek)
 
 namespace {
 
 const QString kCaption = QStringLiteral("查询结果(ESC键可直接返回)");
+
+// The client area of the layout, the least the window is ever given.
+constexpr int kWidth = 8535, kHeight = 5295;
+constexpr int kGrid[4] = {120, 3480, 8325, 1755};
+constexpr int kOperation = 4, kUsage = 7;
 
 const QColor kBlack(0, 0, 0);
 
@@ -59,7 +66,8 @@ QString frmSeek::countCaption(int count)
 }
 
 frmSeek::frmSeek()
-    : Form("frmSeek", Frame::FixedTool, 8535, 5295, kCaption), m_data(new BoundRecordView(this))
+    : Form("frmSeek", Frame::FixedTool, kWidth, kHeight, kCaption),
+      m_data(new BoundRecordView(this))
 {
     m_data->setRecordSource(QStringLiteral("Main"));
     m_data->setKind(RecordSet::Dynaset);
@@ -68,6 +76,9 @@ frmSeek::frmSeek()
     createDetailBoxes();
     createGridAndButton();
     setFocusOrder();
+    // The user may enlarge it, for more of the long usage notes and more rows.
+    setMinimumSize(Twips::size(kWidth, kHeight));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Only the window's own background switches the mode: a double-click that a
     // label passes on arrives here too, over the label.
     Events::on(this, QEvent::MouseButtonDblClick, [this](QEvent *e) {
@@ -109,7 +120,7 @@ void frmSeek::createGridAndButton()
                                              {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
     m_grid = new DataGrid(m_data, columns, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    Controls::place(m_grid, 120, 3480, 8325, 1755);
+    Controls::place(m_grid, kGrid[0], kGrid[1], kGrid[2], kGrid[3]);
     const QFont font = gridFont();
     m_grid->setFont(font);
     m_grid->horizontalHeader()->setFont(font);
@@ -134,9 +145,51 @@ void frmSeek::setFocusOrder()
     m_grid->setFocus();
 }
 
+void frmSeek::placeGrowingControls()
+{
+    // Whatever the window has beyond its layout: the operation and usage boxes
+    // take all the width, the usage box and the grid below it half the height
+    // each. Every other control keeps its place and size.
+    const QSize extra = size() - Twips::size(kWidth, kHeight);
+    const int usageTaller = extra.height() / 2;
+    const DetailPanel::Box &operation = kDetails.boxes[kOperation];
+    const DetailPanel::Box &usage = kDetails.boxes[kUsage];
+    m_txtOperator[kOperation]->setGeometry(
+        Twips::rect(operation.left, operation.top, operation.width, operation.height)
+            .adjusted(0, 0, extra.width(), 0));
+    m_txtOperator[kUsage]->setGeometry(Twips::rect(usage.left, usage.top, usage.width, usage.height)
+                                           .adjusted(0, 0, extra.width(), usageTaller));
+    m_grid->setGeometry(Twips::rect(kGrid[0], kGrid[1], kGrid[2], kGrid[3])
+                            .adjusted(0, usageTaller, extra.width(), extra.height()));
+}
+
+void frmSeek::resizeEvent(QResizeEvent *event)
+{
+    Form::resizeEvent(event);
+    placeGrowingControls();
+}
+
+void frmSeek::restoreSize()
+{
+    const QSize twips = WindowSizes::remembered(objectName());
+    if (!twips.isValid())
+        return;
+    // On this screen now: it may be smaller, or scaled, since the size was chosen.
+    const QSize available = screen() ? screen()->availableGeometry().size() : twips;
+    resize(
+        Twips::size(twips.width(), twips.height()).boundedTo(available).expandedTo(minimumSize()));
+}
+
+void frmSeek::unloadSteps()
+{
+    WindowSizes::remember(objectName(),
+                          QSize(qRound(Twips::fromPx(width())), qRound(Twips::fromPx(height()))));
+}
+
 void frmSeek::loadSteps()
 {
     MakeTopmost(this);
+    restoreSize();
     PlaceBesideMain(this);
     // The view reads its table when the window is first shown, unless a query
     // run right after the load has replaced it by then.
@@ -160,6 +213,9 @@ void frmSeek::switchEditMode()
     // Leaving writes the record's edits first: a box locked over a text that can
     // never be stored would hold the user on the record with no way to correct it.
     if (!entering && !m_data->canLeaveRecord())
+        return;
+    // Said before anything is typed: a file that takes no writes would lose it.
+    if (entering && !m_data->canEdit())
         return;
     for (QWidget *box : m_txtOperator)
         m_data->setLocked(box, !entering);

@@ -14,7 +14,8 @@ class QPushButton;
 // The results window: the records of the last query as a read-only grid and,
 // one at a time, in eight detail boxes, with the record count in its caption.
 // A double-click on the window's background switches the edit mode, in which
-// the boxes take corrections.
+// the boxes take corrections. The user may enlarge the window beyond its
+// layout; it opens at the size it was last closed at.
 class frmSeek : public Form
 {
     Q_OBJECT
@@ -39,12 +40,16 @@ protected:
     void loadSteps() override;
     void activationSteps() override;
     bool queryUnload() override;
+    void unloadSteps() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createDetailBoxes();
     void createGridAndButton();
     void setFocusOrder();
     void switchEditMode();
+    void placeGrowingControls();
+    void restoreSize();
 
     BoundRecordView *m_data;
     DataGrid *m_grid = nullptr;
