@@ -481,7 +481,10 @@ void TestLookup::queryThatCouldNotRunClaimsNoCount()
     QCOMPARE(seek->windowTitle(), countCaption(6));
     QCOMPARE(seek->pos(), place);
     QTRY_VERIFY(main->isActiveWindow());
-    QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
+    // Under Wine the window manager hands the focus on to the topmost results
+    // window once the message has gone, after the program gave it back here.
+    if (!runningUnderWine())
+        QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
     QVERIFY(release());
 
     // The same search, the file free again, runs into the window.

@@ -3,7 +3,9 @@
 # from a folder whose path holds Chinese characters and blanks: it starts and
 # shows the main window, a category click shows the results window with that
 # category's count in its caption, browse all shows every record, an edit made
-# in the edit mode lands in Main.mdb, and the program ends cleanly.
+# in the edit mode lands in Main.mdb, a second copy started while the first
+# holds the file shows its window and says why it refuses, and the program
+# ends cleanly.
 # Screenshots of each window go to <build>/screenshots/.
 #   tests/windows/program.sh <windows-build-dir> [work-dir with a prefix]
 . "$(dirname "$0")/lib.sh"
@@ -74,6 +76,39 @@ done
 [ "$(sql "$db" "SELECT count(*) FROM Main WHERE FORMAT || NAME LIKE '%$marker%'")" = 1 ] ||
     fail "the edit did not reach Main.mdb"
 note "an edit made in the edit mode lands in Main.mdb"
+
+# Two copies at once: the first holds the file while its add window is open;
+# a second copy shows its main window, and a category click there brings a
+# message and no results window.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+click_twips "$main" $((5910 + 1117)) $((90 + 232))
+wait_window '新增' 20 >/dev/null || {
+    screenshot "$shots/add-window-failed.png"
+    fail "the add window did not open"
+}
+(cd "$appdir" && wine ./veltrane.exe >"$WORK/second.log" 2>&1; echo $? >"$WORK/second.rc") &
+second=""
+for _ in $(seq 150); do
+    second=$(xdotool search --onlyvisible --name '^Veltrane V1\.5$' 2>/dev/null | grep -vx "$main" | head -n1 || true)
+    [ -n "$second" ] && break
+    sleep 0.2
+done
+[ -n "$second" ] || fail "a second copy showed no main window while the first holds the file"
+sleep 1
+click_twips "$second" $((210 + 180 + 890)) $((2550 + 270 + 140))
+sleep 3
+screenshot "$shots/second-copy-refused.png"
+! xdotool search --onlyvisible --name '查到满足条件的指令共' >/dev/null 2>&1 ||
+    fail "a results window opened for a query that could not run"
+box=$(wait_window '^Veltrane$' 10) || fail "the second copy's refused category click said nothing"
+xdotool key --window "$box" Return
+sleep 1
+xdotool windowactivate --sync "$second" key Escape 2>/dev/null || xdotool key --window "$second" Escape
+for _ in $(seq 100); do [ -f "$WORK/second.rc" ] && break; sleep 0.2; done
+[ "$(cat "$WORK/second.rc" 2>/dev/null)" = 0 ] || fail "the second copy did not end cleanly"
+note "a second copy starts beside the first, which holds the file, and its refused action says why"
+add=$(wait_window '新增' 5) && xdotool windowactivate --sync "$add" key Escape 2>/dev/null
+sleep 1
 
 # Esc answers the main window's exit button.
 xdotool windowactivate --sync "$main" key Escape 2>/dev/null || xdotool key --window "$main" Escape
