@@ -94,6 +94,11 @@ for _ in $(seq 150); do
     sleep 0.2
 done
 [ -n "$second" ] || fail "a second copy showed no main window while the first holds the file"
+# The first copy's add window stays above every main window: it is moved
+# aside, and the second copy's main window, over the first's, brought forward.
+xdotool windowmove "$(wait_window '新增' 5)" 700 600
+sleep 1
+xdotool windowactivate --sync "$second" 2>/dev/null || true
 sleep 1
 click_twips "$second" $((210 + 180 + 890)) $((2550 + 270 + 140))
 sleep 3
