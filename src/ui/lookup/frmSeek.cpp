@@ -10,6 +10,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/mdlMain.h"
 #include "ui/editing/DetailPanel.h"
+#include "ui/lookup/frmOpcodeMap.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -68,6 +69,7 @@ frmSeek::frmSeek()
     createDetailBoxes();
     createGridAndButton();
     setFocusOrder();
+    frmOpcodeMap::openOnF2(this);
     // Only the window's own background switches the mode: a double-click that a
     // label passes on arrives here too, over the label.
     Events::on(this, QEvent::MouseButtonDblClick, [this](QEvent *e) {
