@@ -117,6 +117,35 @@ private:
     int m_width = 0;
 };
 
+// The grid draws every cell again only when the cells change. An item view
+// redraws all of itself when its window is activated and when it takes the
+// focus, both of which the map does right after its first paint; each would
+// draw the whole grid and send it to the screen again. The cells look the
+// same either way (the window has one palette, active or not): the focus
+// redraws the current cell alone.
+class CellGrid : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            return QAbstractScrollArea::viewportEvent(event);
+        return QTableWidget::viewportEvent(event);
+    }
+    void focusInEvent(QFocusEvent *) override { updateCurrent(); }
+    void focusOutEvent(QFocusEvent *) override { updateCurrent(); }
+
+private:
+    void updateCurrent()
+    {
+        if (currentIndex().isValid())
+            viewport()->update(visualRect(currentIndex()));
+    }
+};
+
 QLabel *swatch(const QString &caption, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(caption, parent);
@@ -145,7 +174,16 @@ QColor frmOpcodeMap::categoryColour(const QString &category)
 
 frmOpcodeMap::frmOpcodeMap() : Form("frmOpcodeMap", Frame::FixedTool, 12000, 9000, kCaption)
 {
+    // One look, active or not: the window is not drawn a second time when it
+    // becomes the active window right after it is shown.
+    QPalette one = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        one.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                     one.brush(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(one);
     auto *layout = new QVBoxLayout(this);
+    const int margin = fontMetrics().averageCharWidth();
+    layout->setContentsMargins(margin, margin, margin, margin);
     m_hint =
         new QLabel(QStringLiteral("行号是操作码的高 4 位，列号是低 4 位（如 E5H 在 E 行 5 列）。"
                                   "单击一格或按回车键，在查询结果窗口中查看这条指令。"),
@@ -170,7 +208,7 @@ frmOpcodeMap::frmOpcodeMap() : Form("frmOpcodeMap", Frame::FixedTool, 12000, 900
 
 void frmOpcodeMap::createCells()
 {
-    m_cells = new QTableWidget(16, 16, this);
+    m_cells = new CellGrid(16, 16, this);
     m_cells->setObjectName(QStringLiteral("tblOpcodes"));
     m_cells->setAccessibleName(QStringLiteral("指令编码表"));
     m_cells->setFont(Controls::song(9));
@@ -248,6 +286,7 @@ QWidget *frmOpcodeMap::createDecoder()
     m_hexNote = new QLabel(panel);
     m_hexNote->setObjectName(QStringLiteral("lblHexNote"));
     m_hexNote->setWordWrap(true);
+    m_hexNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(m_hexNote);
     m_decoded = new QListWidget(panel);
     m_decoded->setObjectName(QStringLiteral("lstDecoded"));
@@ -256,7 +295,6 @@ QWidget *frmOpcodeMap::createDecoder()
     m_decoded->setUniformItemSizes(true);
     const int step = QFontMetrics(m_decoded->font()).lineSpacing();
     m_decoded->setMinimumHeight(step * 5);
-    m_decoded->setMaximumHeight(step * 8);
     column->addWidget(m_decoded, 1);
 
     connect(m_hex, &QLineEdit::textChanged, this, [this] { decode(); });
@@ -277,16 +315,18 @@ QWidget *frmOpcodeMap::createNotes()
     m_summary = new QLabel(panel);
     m_summary->setObjectName(QStringLiteral("lblSummary"));
     m_summary->setWordWrap(true);
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(m_summary);
     m_problems = new QListWidget(panel);
     m_problems->setObjectName(QStringLiteral("lstProblems"));
     m_problems->setAccessibleName(QStringLiteral("机器码行的问题"));
     m_problems->setWordWrap(true);
+    m_problems->setMaximumHeight(QFontMetrics(m_problems->font()).lineSpacing() * 8);
     QPalette p = m_problems->palette();
     p.setColor(QPalette::Text, kWarningInk);
     m_problems->setPalette(p);
     column->addWidget(m_problems, 1);
-    column->addStretch(0);
+    column->addStretch(1);
     m_command =
         Controls::button(panel, QStringLiteral("Command1"), QStringLiteral("返回"), 0, 0, 945, 480);
     m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
@@ -351,7 +391,7 @@ void frmOpcodeMap::setMap(const OpcodeMap &map)
     const QFontMetrics bold(boldFont);
     const int textWidth = plain.horizontalAdvance(QStringLiteral("R0,#data,rel"));
     static_cast<CellDelegate *>(m_cells->itemDelegate())->setTextWidth(textWidth);
-    const int pad = plain.averageCharWidth() + 4;
+    const int pad = plain.averageCharWidth() + 2;
     int widths[16], lines[16];
     std::fill(std::begin(widths), std::end(widths),
               plain.horizontalAdvance(QStringLiteral("未使用")));
