@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -294,8 +295,9 @@ QWidget *frmOpcodeMap::createDecoder()
     m_decoded->setFont(Controls::song(10.5));
     m_decoded->setUniformItemSizes(true);
     const int step = QFontMetrics(m_decoded->font()).lineSpacing();
-    m_decoded->setMinimumHeight(step * 5);
+    m_decoded->setMinimumHeight(step * 5 + 2 * m_decoded->frameWidth());
     column->addWidget(m_decoded, 1);
+    column->addStretch(0);
 
     connect(m_hex, &QLineEdit::textChanged, this, [this] { decode(); });
     connect(m_decoded, &QListWidget::itemClicked, this, &frmOpcodeMap::openItem);
@@ -326,7 +328,7 @@ QWidget *frmOpcodeMap::createNotes()
     p.setColor(QPalette::Text, kWarningInk);
     m_problems->setPalette(p);
     column->addWidget(m_problems, 1);
-    column->addStretch(1);
+    column->addStretch(0);
     m_command =
         Controls::button(panel, QStringLiteral("Command1"), QStringLiteral("返回"), 0, 0, 945, 480);
     m_command->setToolTip(QStringLiteral("返  回 (<Esc>)"));
@@ -490,12 +492,23 @@ void frmOpcodeMap::fillCell(int opcode)
 
 void frmOpcodeMap::fitToScreen()
 {
-    // A window larger than the screen keeps all of its parts: the map scrolls.
-    QSize size = layout()->totalSizeHint();
+    // Up to eight decoded lines show at once, the rest scroll; on a screen too
+    // low for the whole window, the map keeps the room and the lines go down
+    // to five. A window larger than the screen keeps all of its parts: the map
+    // scrolls, with room for its scroll bar.
+    const int step = QFontMetrics(m_decoded->font()).lineSpacing();
+    const int frame = 2 * m_decoded->frameWidth();
+    m_decoded->setMaximumHeight(step * 8 + frame);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-    size = size.boundedTo(room);
-    setFixedSize(size);
+    QSize size = layout()->totalSizeHint();
+    if (size.height() > room.height()) {
+        m_decoded->setMaximumHeight(m_decoded->minimumHeight());
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_cells);
+        m_cells->setMaximumWidth(m_cells->maximumWidth() + bar);
+        size = layout()->totalSizeHint() + QSize(bar, 0);
+    }
+    setFixedSize(size.boundedTo(room));
 }
 
 void frmOpcodeMap::decode()
