@@ -239,6 +239,8 @@ void frmOpcodeMap::createCells()
     m_cells->verticalHeader()->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0")) * 3);
     for (int op = 0; op < 256; ++op)
         m_cells->setItem(op >> 4, op & 15, new QTableWidgetItem);
+    // The arrow keys start from 00H, where the focus frame shows at once.
+    m_cells->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
 
     connect(m_cells, &QTableWidget::cellClicked, this, [this](int row, int column) {
         openRecord(m_cells->item(row, column)->data(kSourceRole).toInt());
@@ -393,7 +395,8 @@ void frmOpcodeMap::setMap(const OpcodeMap &map)
     const QFontMetrics bold(boldFont);
     const int textWidth = plain.horizontalAdvance(QStringLiteral("R0,#data,rel"));
     static_cast<CellDelegate *>(m_cells->itemDelegate())->setTextWidth(textWidth);
-    const int pad = plain.averageCharWidth() + 2;
+    const int air = plain.averageCharWidth(); // around the text of a cell
+    const int pad = air + air / 3;
     int widths[16], lines[16];
     std::fill(std::begin(widths), std::end(widths),
               plain.horizontalAdvance(QStringLiteral("未使用")));
@@ -411,9 +414,9 @@ void frmOpcodeMap::setMap(const OpcodeMap &map)
     }
     for (int i = 0; i < 16; ++i) {
         m_cells->setColumnWidth(i, widths[i] + pad);
-        m_cells->setRowHeight(i, lines[i] * plain.lineSpacing() + 6);
+        m_cells->setRowHeight(i, lines[i] * plain.lineSpacing() + air);
     }
-    m_cells->horizontalHeader()->setFixedHeight(bold.height() + 6);
+    m_cells->horizontalHeader()->setFixedHeight(bold.height() + air);
     // Never more room than the cells take: a smaller screen makes the map scroll.
     int width = m_cells->verticalHeader()->width() + 2 * m_cells->frameWidth();
     int height = m_cells->horizontalHeader()->height() + 2 * m_cells->frameWidth();
