@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,12 +21,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 
 VELTRANE_FORM_ACCESSOR(frmOpcodeMap)
 
@@ -47,8 +53,9 @@ QString opcodeText(int opcode)
 }
 
 // A cell's lines: the mnemonic, then the operands, broken after a comma where
-// they are wider than `width`.
-QStringList cellLines(const QString &form, const QFontMetrics &metrics, int width)
+// they are wider than `most`.
+QStringList cellLines(const QString &form, const std::function<int(const QString &)> &width,
+                      int most)
 {
     const int blank = int(form.indexOf(QLatin1Char(' ')));
     QStringList lines{blank < 0 ? form : form.left(blank)};
@@ -57,7 +64,7 @@ QStringList cellLines(const QString &form, const QFontMetrics &metrics, int widt
     QString line;
     for (const QString &piece : form.mid(blank + 1).split(QLatin1Char(','))) {
         const QString next = line.isEmpty() ? piece : line + QLatin1Char(',') + piece;
-        if (!line.isEmpty() && metrics.horizontalAdvance(next) > width) {
+        if (!line.isEmpty() && width(next) > most) {
             lines.append(line + QLatin1Char(','));
             line = piece;
         } else {
@@ -70,14 +77,42 @@ QStringList cellLines(const QString &form, const QFontMetrics &metrics, int widt
 
 // The cells as tiles: the form's mnemonic in bold over its operands, centred,
 // cut short only where a record's format is longer than any cell. The item's
-// text stays the whole form, as a screen reader reads it.
+// text stays the whole form, as a screen reader reads it. Each distinct line
+// (MOV, A,direct, addr11, ...) is laid out once, when the map is given, and
+// drawn from that layout in every cell that shows it.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    // The width the operands are broken to.
-    void setTextWidth(int width) { m_width = width; }
+    // A line laid out in the grid's face, bold or not.
+    QStaticText text(const QString &line, bool bold)
+    {
+        QHash<QString, QStaticText> &laidOut = m_laidOut[bold ? 1 : 0];
+        auto it = laidOut.constFind(line);
+        if (it != laidOut.constEnd())
+            return *it;
+        QFont font = m_grid->font();
+        font.setBold(bold);
+        QStaticText text(line);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        laidOut.insert(line, text);
+        return text;
+    }
+    int width(const QString &line, bool bold)
+    {
+        return int(std::ceil(text(line, bold).size().width()));
+    }
+
+    // A cell's lines, the first in bold where `bold`.
+    void setLines(int opcode, const QStringList &lines, bool bold)
+    {
+        Cell &cell = m_cells[opcode];
+        cell = Cell{{}, bold};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            cell.lines.append(text(lines[i], bold && i == 0));
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -89,20 +124,22 @@ public:
         const QVariant ink = index.data(Qt::ForegroundRole);
         p->setPen(ink.isValid() ? ink.value<QBrush>().color() : kInk);
 
-        const bool used = index.data(kSourceRole).toInt() >= 0;
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QStringList lines =
-            used ? cellLines(text, option.fontMetrics, m_width) : QStringList{text};
+        const Cell &cell = m_cells[(index.row() * 16 + index.column()) & 0xFF];
         QFont head = option.font;
-        head.setBold(used);
+        head.setBold(cell.bold);
         const int step = option.fontMetrics.lineSpacing();
         const QRect inner = tile.adjusted(2, 0, -2, 0);
-        int top = inner.top() + (inner.height() - step * int(lines.size())) / 2;
-        for (qsizetype i = 0; i < lines.size(); ++i, top += step) {
-            const QFont &font = i == 0 ? head : option.font;
-            p->setFont(font);
-            p->drawText(QRect(inner.left(), top, inner.width(), step), Qt::AlignCenter,
-                        QFontMetrics(font).elidedText(lines[i], Qt::ElideRight, inner.width()));
+        int top = inner.top() + (inner.height() - step * int(cell.lines.size())) / 2;
+        for (qsizetype i = 0; i < cell.lines.size(); ++i, top += step) {
+            const QStaticText &line = cell.lines[i];
+            p->setFont(i == 0 ? head : option.font);
+            const int width = int(std::ceil(line.size().width()));
+            if (width <= inner.width())
+                p->drawStaticText(inner.left() + (inner.width() - width) / 2, top, line);
+            else
+                p->drawText(
+                    QRect(inner.left(), top, inner.width(), step), Qt::AlignCenter,
+                    p->fontMetrics().elidedText(line.text(), Qt::ElideRight, inner.width()));
         }
         if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
             QPen frame(option.palette.color(QPalette::Highlight), 2);
@@ -115,7 +152,14 @@ public:
     }
 
 private:
-    int m_width = 0;
+    struct Cell
+    {
+        QList<QStaticText> lines;
+        bool bold = false;
+    };
+    QTableWidget *m_grid;
+    QHash<QString, QStaticText> m_laidOut[2]; // plain, bold
+    std::array<Cell, 256> m_cells;
 };
 
 // The grid draws every cell again only when the cells change. An item view
@@ -203,8 +247,15 @@ frmOpcodeMap::frmOpcodeMap() : Form("frmOpcodeMap", Frame::FixedTool, 12000, 900
     setTabOrder(m_hex, m_decoded);
     setTabOrder(m_decoded, m_problems);
     setTabOrder(m_problems, m_command);
-    setMap(OpcodeMap());
     m_cells->setFocus();
+}
+
+void frmOpcodeMap::showEvent(QShowEvent *event)
+{
+    // A window shown before it was given a map shows the empty one.
+    if (!m_hasMap)
+        setMap(OpcodeMap());
+    Form::showEvent(event);
 }
 
 void frmOpcodeMap::createCells()
@@ -237,8 +288,6 @@ void frmOpcodeMap::createCells()
     m_cells->verticalHeader()->setToolTip(QStringLiteral("操作码的高 4 位"));
     const QFontMetrics fm(headerFont);
     m_cells->verticalHeader()->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0")) * 3);
-    for (int op = 0; op < 256; ++op)
-        m_cells->setItem(op >> 4, op & 15, new QTableWidgetItem);
     // The arrow keys start from 00H, where the focus frame shows at once.
     m_cells->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
 
@@ -383,8 +432,16 @@ void frmOpcodeMap::loadSteps()
 void frmOpcodeMap::setMap(const OpcodeMap &map)
 {
     m_map = map;
-    for (int op = 0; op < 256; ++op)
-        fillCell(op);
+    m_hasMap = true;
+    {
+        // The items are filled before they join the grid, and the grid is
+        // drawn once for all of them: an item in the grid tells of each
+        // change, after looking for its own place among all the items.
+        const QSignalBlocker quiet(m_cells->model());
+        for (int op = 0; op < 256; ++op)
+            m_cells->setItem(op >> 4, op & 15, cellItem(op));
+    }
+    m_cells->viewport()->update();
 
     // Each column as wide as its widest line, the operands broken after a
     // comma beyond twelve characters' width; each row as high as its most
@@ -393,22 +450,24 @@ void frmOpcodeMap::setMap(const OpcodeMap &map)
     QFont boldFont = m_cells->font();
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont);
-    const int textWidth = plain.horizontalAdvance(QStringLiteral("R0,#data,rel"));
-    static_cast<CellDelegate *>(m_cells->itemDelegate())->setTextWidth(textWidth);
+    auto *delegate = static_cast<CellDelegate *>(m_cells->itemDelegate());
+    const auto plainWidth = [delegate](const QString &line) {
+        return delegate->width(line, false);
+    };
+    const int textWidth = plainWidth(QStringLiteral("R0,#data,rel"));
     const int air = plain.averageCharWidth(); // around the text of a cell
     const int pad = air + air / 3;
     int widths[16], lines[16];
-    std::fill(std::begin(widths), std::end(widths),
-              plain.horizontalAdvance(QStringLiteral("未使用")));
+    std::fill(std::begin(widths), std::end(widths), 0);
     std::fill(std::begin(lines), std::end(lines), 2);
     for (int op = 0; op < 256; ++op) {
         const OpcodeMap::Entry *e = m_map.entry(op);
-        if (!e)
-            continue;
-        const QStringList cell = cellLines(e->form(), plain, textWidth);
-        int width = bold.horizontalAdvance(cell.first());
-        for (const QString &line : cell.mid(1))
-            width = std::max(width, plain.horizontalAdvance(line));
+        const QStringList cell = e ? cellLines(e->form(), plainWidth, textWidth)
+                                   : QStringList{m_cells->item(op >> 4, op & 15)->text()};
+        delegate->setLines(op, cell, e != nullptr);
+        int width = 0;
+        for (qsizetype i = 0; i < cell.size(); ++i)
+            width = std::max(width, delegate->width(cell[i], e && i == 0));
         widths[op & 15] = std::max(widths[op & 15], std::min(width, textWidth));
         lines[op >> 4] = std::max(lines[op >> 4], int(cell.size()));
     }
@@ -454,9 +513,9 @@ void frmOpcodeMap::setMap(const OpcodeMap &map)
     fitToScreen();
 }
 
-void frmOpcodeMap::fillCell(int opcode)
+QTableWidgetItem *frmOpcodeMap::cellItem(int opcode) const
 {
-    QTableWidgetItem *item = m_cells->item(opcode >> 4, opcode & 15);
+    auto *item = new QTableWidgetItem;
     const OpcodeMap::Entry *e = m_map.entry(opcode);
     if (!e) {
         item->setText(QStringLiteral("未使用"));
@@ -465,7 +524,7 @@ void frmOpcodeMap::fillCell(int opcode)
         item->setForeground(kUnusedInk);
         item->setToolTip(QStringLiteral("%1：未使用的操作码").arg(opcodeText(opcode)));
         item->setData(Qt::AccessibleTextRole, item->toolTip());
-        return;
+        return item;
     }
     const OpcodeSource &s = m_map.sources().at(e->source);
     item->setText(e->form());
@@ -491,6 +550,7 @@ void frmOpcodeMap::fillCell(int opcode)
         tip += QStringLiteral("\n另有“%1”也使用这个操作码").arg(m_map.sources().at(other).format);
     item->setData(Qt::AccessibleTextRole, tip);
     item->setToolTip(tip + QStringLiteral("\n单击或按回车键，在查询结果窗口中查看这条指令"));
+    return item;
 }
 
 void frmOpcodeMap::fitToScreen()

@@ -9,6 +9,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The opcode map: the 256 opcodes in 16 rows (high nibble) by 16 columns (low
 // nibble), each cell the form its opcode encodes, coloured by the record's
@@ -44,6 +45,7 @@ public:
 
 protected:
     void loadSteps() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createCells();
@@ -51,12 +53,13 @@ private:
     QWidget *createDecoder();
     QWidget *createNotes();
     void fitToScreen();
-    void fillCell(int opcode);
+    QTableWidgetItem *cellItem(int opcode) const;
     void decode();
     void openRecord(int source);
     void openItem(QListWidgetItem *item);
 
     OpcodeMap m_map;
+    bool m_hasMap = false; // a map has been given
     QLabel *m_hint = nullptr;
     QTableWidget *m_cells = nullptr;
     QLineEdit *m_hex = nullptr;
