@@ -273,6 +273,14 @@ void Session::click(int x, int y)
     XFlush(d->dpy);
 }
 
+void Session::pressKey(const std::string &keysym)
+{
+    const KeyCode code = XKeysymToKeycode(d->dpy, XStringToKeysym(keysym.c_str()));
+    XTestFakeKeyEvent(d->dpy, code, True, 0);
+    XTestFakeKeyEvent(d->dpy, code, False, 0);
+    XFlush(d->dpy);
+}
+
 void Session::requestClose(unsigned long window)
 {
     XEvent ev{};

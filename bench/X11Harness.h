@@ -52,6 +52,9 @@ public:
     void movePointer(int x, int y);
     // Button 1 pressed and released at (x, y); the pointer is moved there first.
     void click(int x, int y);
+    // A key pressed and released, named as X names it ("F2", "Escape"); it
+    // goes to the window that has the keyboard focus.
+    void pressKey(const std::string &keysym);
     // Asks a window to close as its title bar's close button does.
     void requestClose(unsigned long window);
     // Asks the window manager to activate a window, as a task bar does.

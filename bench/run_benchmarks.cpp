@@ -2,11 +2,14 @@
 // target, verdict. Start-up and memory run in fresh processes; the queries and
 // the editing operations run here, through the program's own windows.
 //   run_benchmarks [--quick] [startup] [memory] [queries] [editing] [growth] [million]
+//                  [opcodemap]
 // With no part named, all of them run; --quick repeats each fewer times.
 #include "BenchSupport.h"
 #include "LargeMain.h"
 
 #include "data/Database.h"
+#include "data/OpcodeDecoder.h"
+#include "data/OpcodeMap.h"
 #include "data/QueryCatalogue.h"
 #include "ui/common/Application.h"
 #include "ui/common/BoundRecordView.h"
@@ -18,6 +21,7 @@
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/IdleWork.h"
 #include "ui/lookup/frmMain.h"
+#include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
@@ -25,9 +29,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -621,6 +627,86 @@ void benchGrowth(const Reps &reps, const QString &quarterDir, const QString &lar
          shipped.writeBack, 3, flat);
 }
 
+// ---------------------------------------------------------------------------
+// The opcode map: read and built from the records, a thousand bytes decoded,
+// and the window from F2 to painted, here in this process.
+
+// A thousand bytes of every kind, the same in every run.
+QString thousandBytes()
+{
+    QRandomGenerator random(1000);
+    QStringList bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes.append(QStringLiteral("%1").arg(random.bounded(256), 2, 16, QLatin1Char('0')));
+    return QStringLiteral("0100: ") + bytes.join(QLatin1Char(' '));
+}
+
+void benchOpcodeMap(const QString &dir, int reps)
+{
+    progress(QStringLiteral("opcode map on the shipped database ..."));
+    const QString path = dir + QStringLiteral("/Main.mdb");
+    std::vector<double> read, decode, f2, typed;
+    OpcodeMap map;
+    QString error;
+    const QString hex = thousandBytes();
+    int lines = 0;
+    for (int i = 0; i <= reps; ++i) {
+        std::int64_t t0 = nowNs();
+        if (!OpcodeMap::read(path, &map, &error))
+            die(error);
+        const double r = double(nowNs() - t0) / 1e6;
+        t0 = nowNs();
+        const OpcodeDecoder::Input in = OpcodeDecoder::parse(hex);
+        lines = int(OpcodeDecoder::decode(map, in.bytes, in.start).size());
+        const double d = double(nowNs() - t0) / 1e6;
+        if (i > 0) {
+            read.push_back(r);
+            decode.push_back(d);
+        }
+    }
+    Database::instance().close();
+
+    frmMain *main = openMain(dir);
+    for (int i = 0; i <= reps; ++i) {
+        main->activate();
+        if (!QTest::qWaitForWindowActive(main))
+            die(QStringLiteral("the main window did not become active"));
+        drain();
+        std::int64_t t0 = nowNs();
+        QTest::keyClick(main, Qt::Key_F2);
+        waitUntil(
+            [] { return Forms::isLoaded<frmOpcodeMap>() && Forms::frmOpcodeMap()->isVisible(); },
+            QStringLiteral("the opcode map"));
+        drain();
+        const double tF2 = double(nowNs() - t0) / 1e6;
+        frmOpcodeMap *window = Forms::frmOpcodeMap();
+        t0 = nowNs();
+        window->txtHex()->setText(hex);
+        waitUntil([&] { return window->lstDecoded()->count() == lines; },
+                  QStringLiteral("the decoded lines"));
+        drain();
+        const double tTyped = double(nowNs() - t0) / 1e6;
+        window->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drain();
+        if (i > 0) { // the first round loads the faces and the code
+            f2.push_back(tF2);
+            typed.push_back(tTyped);
+        }
+    }
+    closeEverything();
+    g_lines.append({QStringLiteral("opcode map: read and built from the shipped db"),
+                    ms(median(read)), QString(), QString(), QString(), QString()});
+    g_lines.append({QStringLiteral("opcode map: decode 1000 bytes (%1 lines)").arg(lines),
+                    ms(median(decode)), QString(), QString(), QStringLiteral("< 16.7 ms"),
+                    verdict(median(decode) < 1000.0 / 60)});
+    g_lines.append({QStringLiteral("opcode map: F2 to the map painted, shipped db"), ms(median(f2)),
+                    QString(), QString(), QStringLiteral("<= 100 ms"), verdict(median(f2) <= 100)});
+    g_lines.append({QStringLiteral("opcode map: 1000 bytes put in the box, listed and painted"),
+                    ms(median(typed)), QString(), QString(), QStringLiteral("< 16.7 ms"),
+                    verdict(median(typed) < 1000.0 / 60)});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -686,6 +772,8 @@ int main(int argc, char *argv[])
         benchMillion(reps, millionDir, 10 * LargeMain::kDefaultRows, shippedDir);
         QFile::remove(millionDir + QStringLiteral("/Main.mdb"));
     }
+    if (wanted("opcodemap"))
+        benchOpcodeMap(shippedDir, reps.shipped);
     if (wanted("growth")) {
         const QString quarterDir = tmp.path() + QStringLiteral("/quarter");
         QDir().mkpath(quarterDir);

@@ -2,7 +2,8 @@
 // with a window manager, timed from the exec or the synthetic click until the
 // screen stops changing. Prints its own table; see RESULTS.md.
 //   run_x11_benchmarks [--quick] [--reps N] [--warm N] [--quiet MS]
-//                      [--program PATH]... [--shots DIR]
+//                      [--program PATH]... [--shots DIR] [--map-only]
+// --map-only times only the opcode map (F2 in the main window), for a quick look.
 // --program times another build of the program (by default the one beside
 // bench/); given more than once, the builds run in turns in the same rounds, so
 // that before and after meet the same spells of the shared machine, and each
@@ -50,6 +51,7 @@ struct Options
     QStringList programs;
     QString shots;
     QString wine; // a Windows build folder: time its programs under Wine instead
+    bool mapOnly = false;
 };
 
 // Where the main window's controls are, in its client area: the twips of the
@@ -68,6 +70,7 @@ constexpr int kBrowseX = px(5910 + 2235 / 2), kBrowseY = px(1440 + 465 / 2);
 
 const std::string kMainTitle = "Veltrane V1.5";
 const std::string kResultsTitle = "查询结果";
+const std::string kMapTitle = "指令编码表";
 
 double msBetween(std::int64_t from, std::int64_t to)
 {
@@ -234,6 +237,49 @@ public:
             closeResults();
             backToMain(main);
             s.warm.push_back(timedClick(bx, by, resultsUp, "a warm browse all"));
+        }
+        m_x.kill(pid);
+        return s;
+    }
+
+    // Timed: a key and the time until the screen settles with ready() true.
+    double timedKey(const char *key, const std::function<bool()> &ready, const char *what)
+    {
+        settle("the screen before the key");
+        m_x.forgetChanges();
+        const std::int64_t t0 = nowNs();
+        if (std::getenv("VELTRANE_X11_TRACE"))
+            std::fprintf(stderr, "%s: key at %.1f ms\n", what, double(t0 % 100000000000LL) / 1e6);
+        m_x.pressKey(key);
+        const std::int64_t t = m_x.waitSettled(t0, m_o.quietMs, ready, 60000, what);
+        if (t == 0)
+            die(QStringLiteral("nothing changed after %1").arg(QString::fromUtf8(what)));
+        if (std::getenv("VELTRANE_X11_TRACE"))
+            std::fprintf(stderr, "%s: settled %.1f ms after the key\n", what, msBetween(t0, t));
+        return msBetween(t0, t);
+    }
+
+    // F2 in the main window, then several times: the map closed with Esc and
+    // F2 again, which reads and builds it afresh (later).
+    Session mapSession(const QString &dir, const QString &shotPrefix)
+    {
+        Session s;
+        pid_t pid;
+        s.startUp = startUp(dir + QStringLiteral("/veltrane"), {}, dir, &pid);
+        const X11Harness::Window main = m_x.findWindow(kMainTitle);
+        auto mapUp = [this] { return m_x.findWindow(kMapTitle).id != 0; };
+        m_x.movePointer(main.client.x + 5, main.client.y + 5);
+        s.first = timedKey("F2", mapUp, "the first F2");
+        if (!shotPrefix.isEmpty())
+            m_x.savePpm(m_x.findWindow(kMapTitle).client,
+                        (shotPrefix + QStringLiteral("map.ppm")).toStdString());
+        for (int i = 0; i < m_o.warm; ++i) {
+            m_x.pressKey("Escape");
+            m_x.waitSettled(
+                nowNs(), m_o.quietMs, [this] { return m_x.findWindow(kMapTitle).id == 0; }, 60000,
+                "the map to close");
+            backToMain(main);
+            s.reload.push_back(timedKey("F2", mapUp, "F2 again"));
         }
         m_x.kill(pid);
         return s;
@@ -424,6 +470,8 @@ int main(int argc, char *argv[])
             o.programs.append(QFileInfo(value()).absoluteFilePath());
         else if (a == QLatin1String("--wine"))
             o.wine = QFileInfo(value()).absoluteFilePath();
+        else if (a == QLatin1String("--map-only"))
+            o.mapOnly = true;
         else if (a == QLatin1String("--shots"))
             o.shots = QFileInfo(value()).absoluteFilePath() + QLatin1Char('/');
         else
@@ -454,7 +502,7 @@ int main(int argc, char *argv[])
     struct Build
     {
         QString program, shipped, large;
-        std::vector<Runner::Session> catShipped, catLarge, browseShipped, browseLarge;
+        std::vector<Runner::Session> catShipped, catLarge, browseShipped, browseLarge, mapShipped;
         std::vector<double> labelShipped, labelLarge;
     };
     std::vector<Build> builds;
@@ -477,9 +525,14 @@ int main(int argc, char *argv[])
     Runner run(x, o);
     const QStringList stay = {QStringLiteral("--stay")};
     // One round of each, untimed, to fill the file cache.
-    run.reference(label, stay);
-    run.reference(empty, stay);
+    if (!o.mapOnly) {
+        run.reference(label, stay);
+        run.reference(empty, stay);
+    }
     for (const Build &b : builds) {
+        run.mapSession(b.shipped, QString());
+        if (o.mapOnly)
+            continue;
         run.categorySession(b.shipped, QString());
         run.browseSession(b.large);
     }
@@ -489,13 +542,18 @@ int main(int argc, char *argv[])
     // that a slow spell of the shared machine falls on both of a pair.
     for (int r = 0; r < o.reps; ++r) {
         progress(QStringLiteral("round %1 of %2").arg(r + 1).arg(o.reps));
-        labelForEmpty.push_back(run.reference(label, stay));
-        emptyTimes.push_back(run.reference(empty, stay));
+        if (!o.mapOnly) {
+            labelForEmpty.push_back(run.reference(label, stay));
+            emptyTimes.push_back(run.reference(empty, stay));
+        }
         for (size_t i = 0; i < builds.size(); ++i) {
             Build &b = builds[i];
             const QString shots = r == 0 && !o.shots.isEmpty()
                                       ? o.shots + QStringLiteral("build%1-").arg(i)
                                       : QString();
+            b.mapShipped.push_back(run.mapSession(b.shipped, shots));
+            if (o.mapOnly)
+                continue;
             b.labelShipped.push_back(run.reference(label, stay));
             b.catShipped.push_back(run.categorySession(b.shipped, shots));
             b.labelLarge.push_back(run.reference(label, stay));
@@ -512,6 +570,23 @@ int main(int argc, char *argv[])
     using S = Runner::Session;
     for (const Build &b : builds) {
         g_lines.clear();
+        auto mapLines = [&] {
+            const QString mapTarget = QStringLiteral("<= 100 ms");
+            const std::vector<double> mapFirst = collect(b.mapShipped, &S::first);
+            const std::vector<double> mapLater = reloadMedians(b.mapShipped);
+            g_lines.append({QStringLiteral("F2 to the settled opcode map, first after start-up"),
+                            spread(mapFirst), QString(), QString(), mapTarget,
+                            verdict(Bench::median(mapFirst) <= 100)});
+            g_lines.append({QStringLiteral("F2 to the settled opcode map, closed and opened again"),
+                            spread(mapLater), QString(), QString(), mapTarget,
+                            verdict(Bench::median(mapLater) <= 100)});
+        };
+        if (o.mapOnly) {
+            mapLines();
+            std::printf("\n%s\n\n", qPrintable(b.program));
+            printFigures(QStringLiteral("figure (X11, settled screen)"));
+            continue;
+        }
         const QString startTarget = QStringLiteral("<= 1.3x one-label window");
         pairLine(QStringLiteral("start-up to settled main window, shipped db"),
                  collect(b.catShipped, &S::startUp), b.labelShipped, 1.3, startTarget);
@@ -540,6 +615,7 @@ int main(int argc, char *argv[])
                      QStringLiteral("< 16.7 ms"));
         pairLine(QStringLiteral("warm category click, 100,000 records (vs WM activation)"),
                  warmMedians(b.catLarge), activationMedians(b.catLarge), 0, QString());
+        mapLines();
         std::printf("\n%s\n\n", qPrintable(b.program));
         printFigures(QStringLiteral("figure (X11, settled screen)"));
     }

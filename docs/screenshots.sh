@@ -2,7 +2,7 @@
 # Makes the README's pictures: the program as built in build/, with a database
 # made afresh from db/, on a private X server (Xvfb) with openbox, driven with
 # xdotool and photographed with ImageMagick. Writes docs/main-window.png,
-# docs/results-window.png and docs/add-window.png.
+# docs/results-window.png, docs/add-window.png and docs/opcode-map.png.
 #   docs/screenshots.sh        (./dev.sh screenshots installs the tools and builds first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -121,3 +121,17 @@ xdotool key Tab
 list=$(window "提示")
 sleep 1.5
 shoot docs/add-window.png "$(framed "$add")" "$(framed "$list")"
+
+# The opcode map (F2 in the main window) with a run of bytes decoded. Esc
+# first takes the add-instruction window and its list away.
+xdotool key Escape
+sleep 0.5
+xdotool windowactivate --sync "$main"
+xdotool key F2
+map=$(window "指令编码表")
+sleep 0.5
+xdotool key alt+h
+xdotool type --delay 40 '0100: 75 90 0F 85 30 40 B4 0A FA 80 FE A5'
+xdotool mousemove 5 5
+sleep 1.5
+shoot docs/opcode-map.png "$(framed "$map")"

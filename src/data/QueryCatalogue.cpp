@@ -19,6 +19,11 @@ QString QueryCatalogue::byCategory(int index)
            QString::fromUtf8(kCategories[index]) + QLatin1Char('\'');
 }
 
+QString QueryCatalogue::byIdentity(qint64 id)
+{
+    return QStringLiteral("SELECT * FROM Main WHERE ID=%1").arg(id);
+}
+
 QString QueryCatalogue::keywordSearch(const QString &text)
 {
     return QStringLiteral("SELECT * FROM Main WHERE Format Like '*") + SqlText::escaped(text) +

@@ -14,6 +14,8 @@ inline constexpr const char *kCategories[6] = {"数据传送类指令",       "�
 QString byBytes(int bytes);    // 1 to 3
 QString byCycles(int cycles);  // 1 to 4
 QString byCategory(int index); // 0 to 5, as kCategories
+// The one record whose row identity (ID) this is.
+QString byIdentity(qint64 id);
 
 // Records whose FORMAT, or NAME, contains the text as typed, blanks included.
 // The text is a Like pattern (*, ?, #, [...]); an apostrophe in it is doubled,

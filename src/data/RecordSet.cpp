@@ -292,6 +292,11 @@ QString RecordSet::text(int row, int field) const
     return QString::fromUtf8(data, bytes);
 }
 
+qint64 RecordSet::rowId(int row) const
+{
+    return row >= 0 && row < recordCount() ? m_rows.rowid(row) : -1;
+}
+
 bool RecordSet::isNull(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())

@@ -58,6 +58,8 @@ public:
 
     // Text of a field; an empty string for NULL.
     QString text(int row, int field) const;
+    // The record's row identity; -1 for a row of a query that reads none.
+    qint64 rowId(int row) const;
     bool isNull(int row, int field) const;
     QString currentText(int field) const
     {

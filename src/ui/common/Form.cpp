@@ -124,8 +124,10 @@ void Form::centreOnScreen()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    QRect r(QPoint(), frame.size());
+    // Until the window manager has framed the window, the frame of a framed
+    // window of the program stands in: centred on it, the window need not
+    // move again once its own frame is known.
+    QRect r(QPoint(), size().grownBy(frameMarginsOrGuess()));
     r.moveCenter(area.center());
     // A window larger than the screen keeps its title bar on it.
     move(std::max(r.left(), area.left()), std::max(r.top(), area.top()));

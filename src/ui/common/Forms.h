@@ -8,6 +8,7 @@ class frmMain;
 class frmSeek;
 class frmAddCmd;
 class frmDispType;
+class frmOpcodeMap;
 class Splash;
 
 // The program's windows, each reached by its accessor. A reference to a window
@@ -20,6 +21,7 @@ namespace Forms {
 ::frmSeek *frmSeek();
 ::frmAddCmd *frmAddCmd();
 ::frmDispType *frmDispType();
+::frmOpcodeMap *frmOpcodeMap();
 ::Splash *Splash();
 
 template <class W> bool isLoaded();

@@ -1,15 +1,18 @@
 #include "ui/lookup/IdleWork.h"
 
+#include "data/OpcodeMap.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Events.h"
 #include "ui/common/Form.h"
 #include "ui/common/Forms.h"
 #include "ui/common/Twips.h"
+#include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -67,6 +70,35 @@ void warmUpResults()
     host.render(&image);
 }
 
+// The opcode map's window, built over a few sample records and drawn once
+// into an image: the bold face its cells use and no other window does, the
+// glyphs of the forms, its grid, lists and layout. It reads no database.
+void warmUpOpcodeMap()
+{
+    if (Forms::isLoaded<frmOpcodeMap>())
+        return;
+    const QString transfer = QStringLiteral("数据传送类指令");
+    const QString control = QStringLiteral("控制转移类指令");
+    const OpcodeMap sample = OpcodeMap::build({
+        {1, QStringLiteral("MOV direct,#data"), transfer, 3, 2,
+         QStringLiteral("机器码：75H direct data")},
+        {2, QStringLiteral("CJNE @Ri,#data,rel"), control, 3, 2,
+         QStringLiteral("机器码：1011011i data rel")},
+        {3, QStringLiteral("AJMP addr11"), control, 2, 2,
+         QStringLiteral("机器码：a10a9a8 00001 a7～a0")},
+        {4, QStringLiteral("XCHD A,@Ri"), transfer, 1, 1, QStringLiteral("机器码：1101011i")},
+        {5, QStringLiteral("SUBB A,Rn"), transfer, 1, 1, QStringLiteral("机器码：10011rrr")},
+        {6, QStringLiteral("LCALL addr16"), control, 3, 2,
+         QStringLiteral("机器码：12H addr15～8 addr7～0")},
+    });
+    auto window = std::make_unique<frmOpcodeMap>();
+    window->setMap(sample);
+    window->txtHex()->setText(QStringLiteral("0100: 75 F0 0F B6 3F FE 12 AB CD 80"));
+    window->layout()->activate();
+    QImage image(window->size(), QImage::Format_RGB32);
+    window->render(&image);
+}
+
 // The grid of a window that showed a very large result leaves megabytes of
 // freed memory that the allocator would keep for the process. The trim waits
 // for the event loop (QObject::destroyed comes before the children are
@@ -103,6 +135,10 @@ void IdleWork::start(Form *main)
         if (*firstPaint)
             return;
         *firstPaint = true;
-        QTimer::singleShot(kWarmUpDelayMs, main, warmUpResults);
+        QTimer::singleShot(kWarmUpDelayMs, main, [] {
+            warmUpResults();
+            // Apart, so that a click waiting in between is handled first.
+            QTimer::singleShot(0, qApp, warmUpOpcodeMap);
+        });
     });
 }

@@ -12,6 +12,7 @@
 #include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/lookup/RunQuery.h"
+#include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QGroupBox>
@@ -58,6 +59,7 @@ frmMain::frmMain()
     createButtonsAndSearch();
     createFilters();
     setFocusOrder();
+    frmOpcodeMap::openOnF2(this);
 }
 
 void frmMain::setAsMainWindow()

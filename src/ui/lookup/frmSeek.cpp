@@ -11,6 +11,7 @@
 #include "ui/common/WindowSizes.h"
 #include "ui/common/mdlMain.h"
 #include "ui/editing/DetailPanel.h"
+#include "ui/lookup/frmOpcodeMap.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ frmSeek::frmSeek()
     // The user may enlarge it, for more of the long usage notes and more rows.
     setMinimumSize(Twips::size(kWidth, kHeight));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    frmOpcodeMap::openOnF2(this);
     // Only the window's own background switches the mode: a double-click that a
     // label passes on arrives here too, over the label.
     Events::on(this, QEvent::MouseButtonDblClick, [this](QEvent *e) {
