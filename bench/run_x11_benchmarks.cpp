@@ -7,8 +7,9 @@
 // --program times another build of the program (by default the one beside
 // bench/); given more than once, the builds run in turns in the same rounds, so
 // that before and after meet the same spells of the shared machine, and each
-// gets its own table. --shots writes the settled main and results windows of
-// each build's first round as PPM, for comparing looks pixel by pixel.
+// gets its own table. --shots writes the settled main and results windows and
+// the opcode map of each build's first round as PPM, for comparing looks pixel
+// by pixel.
 // VELTRANE_X11_TRACE=1 prints every counted change of the screen with its
 // moment and area; VELTRANE_X11_TRACE_SHOTS=DIR also writes the screen after
 // each change, to see what a figure is made of.

@@ -204,9 +204,8 @@ QLabel *swatch(const QString &caption, const QColor &colour, QWidget *parent)
     return l;
 }
 
-} // namespace
-
-QColor frmOpcodeMap::categoryColour(const QString &category)
+// The colour of a category's cells: one of five, grey for any other category.
+QColor categoryColour(const QString &category)
 {
     static const QColor kColours[5] = {QColor(0xD4, 0xE6, 0xFF), QColor(0xD6, 0xF0, 0xCD),
                                        QColor(0xFF, 0xEE, 0xB8), QColor(0xFF, 0xD7, 0xCF),
@@ -216,6 +215,8 @@ QColor frmOpcodeMap::categoryColour(const QString &category)
             return kColours[i];
     return QColor(0xE4, 0xE4, 0xE4);
 }
+
+} // namespace
 
 frmOpcodeMap::frmOpcodeMap() : Form("frmOpcodeMap", Frame::FixedTool, 12000, 9000, kCaption)
 {

@@ -40,9 +40,6 @@ public:
     QListWidget *lstProblems() const { return m_problems; }
     QPushButton *Command1() const { return m_command; }
 
-    // The colour of a category's cells; white for no opcode.
-    static QColor categoryColour(const QString &category);
-
 protected:
     void loadSteps() override;
     void showEvent(QShowEvent *event) override;
