@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 #include "support/Fixture.h"
+#include "support/Holder.h"
 #include "support/Wine.h"
 #include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
@@ -133,29 +134,6 @@ void leaveHotJournal(const Fixture &fx)
     }
     QFile::remove(work);
 }
-
-// Another program holding the file inside a transaction of its own.
-struct Holder
-{
-    QProcess process;
-    ~Holder() { release(); }
-    bool hold(const QString &path)
-    {
-        process.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", path});
-        return process.waitForReadyRead(5000) && process.readLine().trimmed() == "locked";
-    }
-    void release()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.write("done\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "data/InstructionData.h"
 #include "data/Statement.h"
 #include "support/Fixture.h"
+#include "support/Holder.h"
 #include "support/WriteProtection.h"
 #include "ui/common/BoundRecordView.h"
 #include "ui/common/Forms.h"
@@ -518,10 +519,8 @@ void TestDataUpdate::startUpWaitsForNoOtherCopy()
         d.exec("PRAGMA user_version=3");
     }
     const QByteArray before = readFile(fx.path());
-    QProcess holder;
-    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
-    QVERIFY(holder.waitForReadyRead(5000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    Holder holder;
+    QVERIFY(holder.hold(fx.path()));
 
     frmMain *main = openMain();
     g_sleeps = 0;
@@ -534,9 +533,7 @@ void TestDataUpdate::startUpWaitsForNoOtherCopy()
     QVERIFY2(fx.messages[0].contains(QStringLiteral("另一个 Veltrane")),
              qPrintable(fx.messages[0]));
 
-    holder.write("done\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(holder.release());
     QCOMPARE(readFile(fx.path()), before);
     // The next start, the file free, brings it up to date.
     resetProgram();

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "support/Fixture.h"
+#include "support/Holder.h"
 #include "support/Lookup.h"
 #include "support/Wine.h"
 #include "ui/common/ActivationTracker.h"
@@ -447,24 +448,15 @@ void TestLookup::queryThatCouldNotRunClaimsNoCount()
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
     fx.showMessagesAsBoxes(main);
-    QProcess holder;
-    auto hold = [&] {
-        holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
-        return holder.waitForReadyRead(5000) && holder.readLine().trimmed() == "locked";
-    };
-    auto release = [&] {
-        holder.write("done\n");
-        holder.closeWriteChannel();
-        return holder.waitForFinished(5000);
-    };
+    Holder holder;
 
-    QVERIFY(hold());
+    QVERIFY(holder.hold(fx.path()));
     QTest::mouseClick(main->optByte(0), Qt::LeftButton);
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
     QVERIFY(!seekIfLoaded());
     QTRY_VERIFY(main->isActiveWindow());
-    QVERIFY(release());
+    QVERIFY(holder.release());
 
     frmSeek *seek = resultsAfterClick(main->optByte(0));
     QVERIFY(seek);
@@ -473,7 +465,7 @@ void TestLookup::queryThatCouldNotRunClaimsNoCount()
     main->activate();
     QTRY_VERIFY(main->isActiveWindow());
 
-    QVERIFY(hold());
+    QVERIFY(holder.hold(fx.path()));
     search(main->txtOperator(1), QStringLiteral("累加器"));
     QCOMPARE(fx.messages.size(), 2);
     QCOMPARE(seek->Data1()->recordCount(), 6);
@@ -485,7 +477,7 @@ void TestLookup::queryThatCouldNotRunClaimsNoCount()
     // window once the message has gone, after the program gave it back here.
     if (!runningUnderWine())
         QCOMPARE(QApplication::focusWidget(), main->txtOperator(1));
-    QVERIFY(release());
+    QVERIFY(holder.release());
 
     // The same search, the file free again, runs into the window.
     search(main->txtOperator(1), QStringLiteral("累加器"));
