@@ -25,8 +25,10 @@ struct WriteProtection
     WriteProtection &operator=(const WriteProtection &) = delete;
     ~WriteProtection()
     {
+        // Best effort: a flag that outlives the wait leaves a file behind,
+        // which the temporary folder reports.
         if (immutable && chattr("-i"))
-            QTest::qWaitFor([this] { return writable(); }, 10000);
+            (void)QTest::qWaitFor([this] { return writable(); }, 10000);
         if (!path.isEmpty())
             QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     }
