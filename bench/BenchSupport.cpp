@@ -1,9 +1,9 @@
 #include "BenchSupport.h"
 
-#include "data/DatabaseBuilder.h"
-#include "data/JetLike.h"
-#include "ui/common/DataGrid.h"
-#include "ui/common/Forms.h"
+#include "data/engine/JetLike.h"
+#include "data/instructions/DatabaseBuilder.h"
+#include "ui/framework/DataGrid.h"
+#include "ui/framework/Forms.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QCoreApplication>

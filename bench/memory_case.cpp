@@ -3,12 +3,13 @@
 // <count> records in its caption and grid; prints the peak resident memory.
 //   bench_memory <dir holding Main.mdb> <count>
 #include "BenchSupport.h"
+#include "app/Startup.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/mdlMain.h"
-#include "ui/lookup/IdleWork.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ int main(int argc, char *argv[])
     const int count = QString::fromLocal8Bit(argv[2]).toInt();
     Application::setUp();
     frmMain::setAsMainWindow();
-    setApplicationDirForTesting(QString::fromLocal8Bit(argv[1]));
+    Startup::locateDatabase(QString::fromLocal8Bit(argv[1]));
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(text));
         std::exit(1);

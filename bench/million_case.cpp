@@ -7,12 +7,13 @@
 //   round <raw ms> <browse ms> <resident when shown> <resident after close> <of which anonymous>
 //   rss_later <resident KiB seven seconds after the last close> <of which anonymous>
 #include "BenchSupport.h"
+#include "app/Startup.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/mdlMain.h"
-#include "ui/lookup/IdleWork.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char *argv[])
     const int rounds = QString::fromLocal8Bit(argv[3]).toInt();
     Application::setUp();
     frmMain::setAsMainWindow();
-    setApplicationDirForTesting(dir);
+    Startup::locateDatabase(dir);
     Messages::setHandler([](const QString &text) {
         std::fprintf(stderr, "bench_million: %s\n", qPrintable(text));
         std::_Exit(1);

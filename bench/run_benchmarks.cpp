@@ -6,20 +6,21 @@
 // With no part named, all of them run; --quick repeats each fewer times.
 #include "BenchSupport.h"
 #include "LargeMain.h"
+#include "app/Startup.h"
 
-#include "data/Database.h"
-#include "data/OpcodeDecoder.h"
-#include "data/OpcodeMap.h"
-#include "data/QueryCatalogue.h"
-#include "ui/common/Application.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/DataGrid.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/mdlMain.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "data/engine/Database.h"
+#include "data/engine/QueryCatalogue.h"
+#include "data/instructions/OpcodeDecoder.h"
+#include "data/instructions/OpcodeMap.h"
 #include "ui/editing/frmAddCmd.h"
-#include "ui/lookup/IdleWork.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/DataGrid.h"
+#include "ui/framework/Form.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
@@ -296,7 +297,7 @@ void closeEverything()
 
 frmMain *openMain(const QString &dir)
 {
-    setApplicationDirForTesting(dir);
+    Startup::locateDatabase(dir);
     frmMain *main = Forms::frmMain();
     IdleWork::start(main);
     main->showForm();

@@ -2,9 +2,10 @@
 // window's first paint.
 #include "FirstPaint.h"
 
-#include "ui/common/Application.h"
-#include "ui/common/Forms.h"
-#include "ui/lookup/IdleWork.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "app/Startup.h"
+#include "ui/framework/Forms.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Application::setUp();
+    Startup::locateDatabase();
     frmMain::setAsMainWindow();
     frmMain *main = Forms::frmMain();
     IdleWork::start(main);

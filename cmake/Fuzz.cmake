@@ -7,7 +7,7 @@ if(VELTRANE_FUZZ)
   endif()
   # The matcher is compiled into the target itself, so that libFuzzer sees the
   # branches it takes; a copy from the libraries would be uninstrumented.
-  add_executable(fuzz_jetlike fuzz/fuzz_jetlike.cpp src/data/JetLike.cpp)
+  add_executable(fuzz_jetlike fuzz/fuzz_jetlike.cpp src/data/engine/JetLike.cpp)
   target_include_directories(fuzz_jetlike PRIVATE src)
   target_link_libraries(fuzz_jetlike PRIVATE Qt6::Core SQLite::SQLite3)
   target_compile_options(fuzz_jetlike PRIVATE -fsanitize=fuzzer -Wall -Wextra)

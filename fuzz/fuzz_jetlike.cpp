@@ -7,7 +7,7 @@
 //   - JetLike on the decoded texts;
 //   - SQLite's "value LIKE pattern" on the raw bytes, through JetLike::registerOn.
 // An unreadable pattern must be refused by all three, for the same reason.
-#include "data/JetLike.h"
+#include "data/engine/JetLike.h"
 
 #include <QByteArray>
 #include <QList>

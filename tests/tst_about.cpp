@@ -1,8 +1,8 @@
 #include "support/Fixture.h"
 #include "support/Wine.h"
 #include "ui/about/Splash.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Twips.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Twips.h"
 
 #include <QApplication>
 #include <QDesktopServices>

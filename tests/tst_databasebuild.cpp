@@ -1,6 +1,6 @@
-#include "data/Connection.h"
-#include "data/DatabaseBuilder.h"
-#include "data/Statement.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Statement.h"
+#include "data/instructions/DatabaseBuilder.h"
 
 #include <QDir>
 #include <QFile>

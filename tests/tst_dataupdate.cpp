@@ -1,17 +1,17 @@
-#include "data/Connection.h"
-#include "data/DataHistory.h"
-#include "data/DataUpdate.h"
-#include "data/DatabaseBuilder.h"
-#include "data/DatabaseLocation.h"
-#include "data/InstructionData.h"
-#include "data/Statement.h"
+#include "app/Startup.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Statement.h"
+#include "data/instructions/DataHistory.h"
+#include "data/instructions/DataUpdate.h"
+#include "data/instructions/DatabaseBuilder.h"
+#include "data/instructions/DatabaseLocation.h"
+#include "data/instructions/InstructionData.h"
 #include "support/Fixture.h"
 #include "support/Holder.h"
 #include "support/WriteProtection.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Forms.h"
-#include "ui/common/StartupUpdate.h"
-#include "ui/common/mdlMain.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -296,7 +296,7 @@ void TestDataUpdate::updateFollowsTheDataAndKeepsTheUsersChanges()
     const QByteArray updated = readFile(t.db);
     QCOMPARE(t.update().kind, DataUpdate::Outcome::Current);
     QCOMPARE(readFile(t.db), updated);
-    QVERIFY(StartupUpdate::report(t.update()).isEmpty());
+    QVERIFY(Startup::report(t.update()).isEmpty());
 }
 
 // Earlier shipped versions of the real data, each with two of its records as
@@ -347,9 +347,9 @@ void TestDataUpdate::aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit()
 
     // A record as the data ships it now, and its usage text as that version
     // shipped it, checked against the history.
-    constexpr int kName = 2, kUse = InstructionData::kMainFieldCount - 1;
-    QCOMPARE(QLatin1String(InstructionData::kMainFields[kName]), QLatin1String("NAME"));
-    QCOMPARE(QLatin1String(InstructionData::kMainFields[kUse]), QLatin1String("USE_DIRECTION"));
+    constexpr int kName = 2, kUse = MainFields::kCount - 1;
+    QCOMPARE(QLatin1String(MainFields::kNames[kName]), QLatin1String("NAME"));
+    QCOMPARE(QLatin1String(MainFields::kNames[kUse]), QLatin1String("USE_DIRECTION"));
     auto asShipped = [&](const QString &format, const QString &now, const QString &then,
                          const InstructionData::MainRecord **record, QString *use) {
         const auto r =
@@ -362,7 +362,7 @@ void TestDataUpdate::aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit()
                                   "as version %3 shipped it")
                 .arg(format, now)
                 .arg(version);
-        QString values[InstructionData::kMainFieldCount];
+        QString values[MainFields::kCount];
         std::copy(std::begin(r->values), std::end(r->values), values);
         values[kUse].replace(now, then);
         if (history.keyOf(DataHistory::Main, InstructionData::digest(values)) != format)
@@ -382,7 +382,7 @@ void TestDataUpdate::aShippedDatabaseTakesTheNewTextsAndKeepsTheUsersEdit()
     // The database as that version made it, with the user's edit.
     QTemporaryDir dir;
     const QString db = dir.filePath("Main.mdb");
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", db, &error), qPrintable(error));
+    BUILD_SHIPPED_DATABASE(db);
     {
         Db d(db);
         for (const auto &[format, use] :
@@ -478,9 +478,7 @@ void TestDataUpdate::shippedHistoryEndsWithTheDataInTheSources()
 void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
 {
     Fixture fx;
-    QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
-             qPrintable(error));
+    BUILD_SHIPPED_DATABASE(fx.path());
     // A database of version 3, which had no SET; the user changed one record.
     {
         Db d(fx.path());
@@ -489,7 +487,7 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
         d.exec("PRAGMA user_version=3");
     }
     frmMain *main = openMain();
-    StartupUpdate::run(main);
+    Startup::run(main, fx.location());
     QCOMPARE(fx.messages.size(), 1);
     const QString text = fx.messages[0];
     QVERIFY2(text.contains(QStringLiteral("新增了 1 条指令")), qPrintable(text));
@@ -499,7 +497,7 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
     QCOMPARE(fx.column("SELECT NAME FROM Main WHERE FORMAT='NOP'"), QStringList{"我的名称"});
 
     // The next start finds it current and says nothing.
-    StartupUpdate::run(main);
+    Startup::run(main, fx.location());
     QCOMPARE(fx.messages.size(), 1);
 }
 
@@ -510,9 +508,7 @@ void TestDataUpdate::startUpTellsOnceWhatWasUpdated()
 void TestDataUpdate::startUpWaitsForNoOtherCopy()
 {
     Fixture fx;
-    QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
-             qPrintable(error));
+    BUILD_SHIPPED_DATABASE(fx.path());
     {
         Db d(fx.path());
         d.exec("DELETE FROM Main WHERE FORMAT='SET'");
@@ -524,7 +520,7 @@ void TestDataUpdate::startUpWaitsForNoOtherCopy()
 
     frmMain *main = openMain();
     g_sleeps = 0;
-    StartupUpdate::run(main);
+    Startup::run(main, fx.location());
     QCOMPARE(g_sleeps, 0);
     QCOMPARE(fx.messages.size(), 0);
 
@@ -537,7 +533,7 @@ void TestDataUpdate::startUpWaitsForNoOtherCopy()
     QCOMPARE(readFile(fx.path()), before);
     // The next start, the file free, brings it up to date.
     resetProgram();
-    StartupUpdate::run(openMain());
+    Startup::run(openMain(), fx.location());
     QCOMPARE(fx.messages.size(), 2);
     QCOMPARE(fx.count("FORMAT='SET'"), 1);
 }
@@ -546,8 +542,7 @@ void TestDataUpdate::readOnlyInstallGivesEveryUserAnEditableCopy()
 {
     QTemporaryDir program, alice, bob;
     const QString shipped = program.filePath("Main.mdb");
-    QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", shipped, &error), qPrintable(error));
+    BUILD_SHIPPED_DATABASE(shipped);
 
     // Writable in place: the file beside the program, as always.
     auto choice = DatabaseLocation::choose(program.path(), alice.path());
@@ -585,8 +580,7 @@ void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
 {
     QTemporaryDir program, home;
     const QString shipped = program.filePath("Main.mdb");
-    QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", shipped, &error), qPrintable(error));
+    BUILD_SHIPPED_DATABASE(shipped);
     WriteProtection protection;
     if (!protection.apply(shipped))
         QSKIP("this file system cannot write-protect a file against its owner");
@@ -608,15 +602,13 @@ void TestDataUpdate::aCopyThatCannotBeMadeIsNeverUsed()
 void TestDataUpdate::userCopyIsToldOnceAndKept()
 {
     Fixture fx;
-    QString error;
-    QVERIFY2(DatabaseBuilder::build(VELTRANE_SOURCE_DIR "/db", fx.path(), &error),
-             qPrintable(error));
+    BUILD_SHIPPED_DATABASE(fx.path());
     const QString own = QDir(fx.userDir()).filePath("Main.mdb");
     auto start = [&fx] {
         resetProgram();
-        setApplicationDirForTesting(fx.dir(), fx.userDir());
+        fx.locate();
         frmMain *main = openMain();
-        StartupUpdate::run(main);
+        Startup::run(main, fx.location());
         return main;
     };
     {

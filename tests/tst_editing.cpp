@@ -1,16 +1,17 @@
-#include "data/Database.h"
-#include "data/Statement.h"
+#include "data/engine/Database.h"
+#include "data/engine/Statement.h"
 #include "support/Fixture.h"
+#include "support/Holder.h"
 #include "support/Wine.h"
 #include "support/WriteProtection.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
 #include "ui/editing/CategoryList.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -113,15 +113,6 @@ void doubleClickLine(int row)
     QWindow *window = viewport->window()->windowHandle();
     const QPoint at = viewport->mapTo(viewport->window(), lineCentre(row));
     QTest::mouseDClick(window, Qt::LeftButton, {}, at);
-}
-
-int probe(const QString &mode, const QString &path)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/dbprobe", {mode, path});
-    if (!p.waitForFinished(10000))
-        return -1;
-    return p.exitCode();
 }
 
 // While the add window is open it holds the file exclusively, so what has been
@@ -786,7 +777,7 @@ void TestEditing::lookupWithoutAListLoadsItHidden()
     fx.create(Fixture::sampleRows());
     OPEN_ADD_WINDOW();
     retype(box(0), QStringLiteral(" wc"));
-    ResolveCategoryCode(static_cast<QLineEdit *>(box(0)));
+    ResolveCategoryCode(static_cast<QLineEdit *>(box(0)), &frmAddCmd::categoryListOwner);
     QCOMPARE(text(0), kPseudo);
     QVERIFY(Forms::isLoaded<frmDispType>());
     QVERIFY(!Forms::frmDispType()->isVisible());
@@ -836,7 +827,7 @@ void TestEditing::listForTheResultsWindowStandsWhereTheAddWindowWillAppear()
     Forms::frmMain()->move(10, 60);
     QTRY_COMPARE(Forms::frmMain()->frameGeometry().topLeft(), QPoint(10, 60));
     const QPoint mainAt = Forms::frmMain()->frameGeometry().topLeft();
-    FillCategoryList(); // as the results window's edit mode calls it
+    FillCategoryList(&frmAddCmd::categoryListOwner); // as the results window's edit mode calls it
     QVERIFY(Forms::isLoaded<frmAddCmd>());
     QVERIFY(!add()->isVisible());
     const QPoint addAt = add()->pos();

@@ -1,15 +1,16 @@
 #include "support/Fixture.h"
+#include "support/Holder.h"
 #include "support/Lookup.h"
 #include "support/Wine.h"
 #include "support/WriteProtection.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/DataGrid.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
 #include "ui/editing/frmDispType.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/DataGrid.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -464,10 +464,8 @@ void TestEditMode::heldFileIsReportedOncePerAction()
     frmSeek *seek = query("SELECT * FROM Main WHERE BYTE_NUMBER=2");
     doubleClick(seek, background(seek));
     QVERIFY(unlocked(seek, 1));
-    QProcess holder;
-    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
-    QVERIFY(holder.waitForReadyRead(5000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    Holder holder;
+    QVERIFY(holder.hold(fx.path()));
 
     seek->txtOperator(1)->setFocus();
     QTRY_VERIFY(seek->isActiveWindow());
@@ -479,9 +477,7 @@ void TestEditMode::heldFileIsReportedOncePerAction()
     QVERIFY(Forms::frmDispType()->Data1()->owesOpen());
     QVERIFY(Forms::frmAddCmd()->Data1()->owesOpen());
 
-    holder.write("done\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(holder.release());
     // The next focus on the field, the file free again, lists every code.
     focusBox(seek, 2);
     QVERIFY(!Forms::isLoaded<frmDispType>());

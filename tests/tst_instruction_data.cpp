@@ -5,10 +5,10 @@
 // also holds the texts to one order of the usage notes and to the notes that
 // sibling forms share, word for word.
 
-#include "data/Connection.h"
-#include "data/DatabaseBuilder.h"
-#include "data/Statement.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Statement.h"
 #include "support/As31.h"
+#include "support/Fixture.h"
 
 #include <QFile>
 #include <QHash>
@@ -473,8 +473,7 @@ private slots:
         QVERIFY(m_tmp.isValid());
         const QString dbPath = m_tmp.filePath("Main.mdb");
         QString error;
-        QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), dbPath, &error),
-                 qPrintable(error));
+        BUILD_SHIPPED_DATABASE(dbPath);
 
         sqlite3 *raw = nullptr;
         const int opened = sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw,

@@ -9,16 +9,15 @@
 //   bytes where they say and do what they say.
 // as31 assembles the code, and one simulator run steps through all of it.
 
-#include "data/Connection.h"
-#include "data/DatabaseBuilder.h"
-#include "data/Statement.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Statement.h"
 #include "support/As31.h"
+#include "support/Fixture.h"
 
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -461,9 +460,9 @@ private:
         const QString as31 = As31::program();
         if (as31.isEmpty())
             return As31::kMissing;
-        const QString s51 = QStandardPaths::findExecutable("s51");
+        const QString s51 = As31::simulator();
         if (s51.isEmpty())
-            return "s51 (Debian package sdcc-ucsim) is not installed; ./dev.sh installs it";
+            return As31::kSimulatorMissing;
 
         QMap<int, QPair<QStringList, QString>> code; // address -> lines, owner
         int address = 0x100;                         // one slot of 4 bytes per case
@@ -574,9 +573,7 @@ private slots:
         SKIP_WITHOUT_8051_TOOLS();
         QVERIFY(m_tmp.isValid());
         const QString dbPath = m_tmp.filePath("Main.mdb");
-        QString error;
-        QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), dbPath, &error),
-                 qPrintable(error));
+        BUILD_SHIPPED_DATABASE(dbPath);
         {
             sqlite3 *raw = nullptr;
             const int opened = sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw,
@@ -735,8 +732,8 @@ private slots:
         QVERIFY2(!source.isEmpty(), "the example has a line as31 cannot be given");
         const QString as31 = As31::program();
         QVERIFY2(!as31.isEmpty(), As31::kMissing);
-        const QString s51 = QStandardPaths::findExecutable("s51");
-        QVERIFY2(!s51.isEmpty(), "s51 (Debian package sdcc-ucsim) is not installed");
+        const QString s51 = As31::simulator();
+        QVERIFY2(!s51.isEmpty(), As31::kSimulatorMissing);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -776,8 +773,8 @@ private slots:
     {
         const QString as31 = As31::program();
         QVERIFY2(!as31.isEmpty(), As31::kMissing);
-        const QString s51 = QStandardPaths::findExecutable("s51");
-        QVERIFY2(!s51.isEmpty(), "s51 (Debian package sdcc-ucsim) is not installed");
+        const QString s51 = As31::simulator();
+        QVERIFY2(!s51.isEmpty(), As31::kSimulatorMissing);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString hexPath = dir.filePath("indirect.hex");

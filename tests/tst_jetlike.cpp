@@ -1,7 +1,7 @@
-#include "data/Database.h"
-#include "data/JetLike.h"
-#include "data/SqlText.h"
-#include "data/Statement.h"
+#include "data/engine/Database.h"
+#include "data/engine/JetLike.h"
+#include "data/engine/SqlText.h"
+#include "data/engine/Statement.h"
 #include "support/Fixture.h"
 
 #include <QTest>

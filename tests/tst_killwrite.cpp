@@ -1,5 +1,5 @@
-#include "data/Connection.h"
-#include "data/Statement.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Statement.h"
 #include "support/Fixture.h"
 
 #include <QFile>

@@ -1,16 +1,17 @@
-#include "data/Database.h"
+#include "app/Startup.h"
+#include "data/engine/Database.h"
 #include "support/Fixture.h"
 #include "support/Holder.h"
 #include "support/Lookup.h"
 #include "support/Wine.h"
-#include "ui/common/ActivationTracker.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/DataGrid.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
-#include "ui/common/Twips.h"
-#include "ui/common/WindowSizes.h"
-#include "ui/common/mdlMain.h"
+#include "ui/framework/ActivationTracker.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/DataGrid.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
+#include "ui/lookup/WindowSizes.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmSeek.h"
 
@@ -852,9 +853,9 @@ void TestLookup::placeBesideMainAndDatabasePath()
 {
     Fixture fx;
     QCOMPARE(DatabasePath(), fx.dir() + "/Main.mdb");
-    setApplicationDirForTesting(fx.dir() + "/");
+    Startup::locateDatabase(fx.dir() + "/", fx.userDir());
     QCOMPARE(DatabasePath(), fx.dir() + "/Main.mdb");
-    setApplicationDirForTesting(fx.dir());
+    fx.locate();
     frmMain *main = Forms::frmMain();
     main->move(101, 57);
     Form *seek = reinterpret_cast<Form *>(Forms::frmSeek());

@@ -4,12 +4,12 @@
 // bytes, and a round trip through the assembler as31: every form assembled
 // with sample operands decodes back to the text it was assembled from.
 
-#include "data/Database.h"
-#include "data/DatabaseBuilder.h"
-#include "data/MachineCode.h"
-#include "data/OpcodeDecoder.h"
-#include "data/OpcodeMap.h"
+#include "data/engine/Database.h"
+#include "data/instructions/MachineCode.h"
+#include "data/instructions/OpcodeDecoder.h"
+#include "data/instructions/OpcodeMap.h"
 #include "support/As31.h"
+#include "support/Fixture.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -117,8 +117,7 @@ void TestOpcodeMap::initTestCase()
     QVERIFY(m_tmp.isValid());
     const QString path = m_tmp.filePath("Main.mdb");
     QString error;
-    QVERIFY2(DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), path, &error),
-             qPrintable(error));
+    BUILD_SHIPPED_DATABASE(path);
     QVERIFY2(OpcodeMap::read(path, &m_shipped, &error), qPrintable(error));
     for (const OpcodeSource &s : m_shipped.sources())
         if (s.category != kPseudo)

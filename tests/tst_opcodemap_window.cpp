@@ -4,13 +4,12 @@
 // window; a broken machine-code line is named and its correction shows when
 // the map is opened again.
 
-#include "data/DatabaseBuilder.h"
 #include "support/Fixture.h"
 #include "support/Lookup.h"
 #include "support/Wine.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
 #include "ui/lookup/frmMain.h"
 #include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
@@ -45,7 +44,7 @@ frmOpcodeMap *pressF2(QWidget *window)
 void buildShipped(const Fixture &fx)
 {
     QString error;
-    if (!DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), fx.path(), &error))
+    if (!buildShippedDatabase(fx.path(), &error))
         qFatal("cannot build the shipped database: %s", qPrintable(error));
 }
 

@@ -1,25 +1,12 @@
-#include "data/RecordSet.h"
-#include "data/RecordStore.h"
+#include "data/engine/RecordSet.h"
+#include "data/engine/RecordStore.h"
 #include "support/Fixture.h"
+#include "support/SystemMemory.h"
 
 #include <QFile>
 #include <QTest>
 #include <array>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#endif
-
-// AddressSanitizer reserves terabytes of address space: a limit on it would
-// stop the sanitizer itself.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRANE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRANE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The record set keeps each record as one byte array cut into its fields. Every
 // field must come out exactly as QString::fromUtf8 reads the stored bytes,
@@ -190,31 +177,14 @@ void TestRecordSetText::storeKeepsEveryRecordAcrossItsBlocks()
     QVERIFY2(storeMismatch(store, kRecords - 1, 1).isEmpty(), "the last record after a move back");
 }
 
-#if defined(__linux__)
-static long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-static long residentKiB()
-{
-    return statusKiB("VmRSS:");
-}
-#endif
-
 // A large result's memory must leave the process once the result is dropped,
 // not stay with the allocator for as long as the program runs.
 void TestRecordSetText::droppedStoreGoesBackToTheSystem()
 {
-#if defined(__linux__)
+    using SystemMemory::residentKiB;
     const long before = residentKiB();
-    QVERIFY(before > 0);
+    if (before < 0)
+        QSKIP("this system does not tell the resident size");
     {
         RecordStore store(2);
         const QByteArray text(4000, 'x');
@@ -226,16 +196,14 @@ void TestRecordSetText::droppedStoreGoesBackToTheSystem()
     }
     QTRY_VERIFY2_WITH_TIMEOUT(residentKiB() < before + 16 * 1024, "the records stayed resident",
                               15000);
-#else
-    QSKIP("reads the resident size from /proc");
-#endif
 }
 
 // A result larger than the memory the system grants must not end the program:
 // the read fails with the usual one message, and the records shown before stay.
 void TestRecordSetText::resultBeyondMemoryIsReportedAndTheRecordsKept()
 {
-#if defined(__linux__) && !defined(VELTRANE_ADDRESS_SANITIZER)
+    if (!SystemMemory::canLimitAddressSpace())
+        QSKIP("limits the address space, which Linux alone offers and AddressSanitizer forbids");
     Fixture fx;
     fx.create();
     fx.exec(QStringLiteral("INSERT INTO Main (FORMAT, NAME) VALUES ('NOP', '空操作')"));
@@ -249,15 +217,11 @@ void TestRecordSetText::resultBeyondMemoryIsReportedAndTheRecordsKept()
     set.setRecordSource(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
         "SELECT i, hex(zeroblob(500)) FROM n"));
-    const long mappedKiB = statusKiB("VmSize:");
+    const long mappedKiB = SystemMemory::statusKiB("VmSize:");
     QVERIFY(mappedKiB > 0);
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
-    rlimit tight = old;
-    tight.rlim_cur = rlim_t(mappedKiB + 96 * 1024) * 1024;
-    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    QVERIFY(SystemMemory::limitAddressSpace(qint64(mappedKiB + 96 * 1024) * 1024));
     const bool read = set.refresh();
-    setrlimit(RLIMIT_AS, &old);
+    SystemMemory::restoreAddressSpace();
 
     QVERIFY(!read);
     QCOMPARE(set.errorMessage(), QStringLiteral("内存不足，无法容纳这次查询的结果。"));
@@ -270,9 +234,6 @@ void TestRecordSetText::resultBeyondMemoryIsReportedAndTheRecordsKept()
         "SELECT i, hex(zeroblob(500)) FROM n"));
     QVERIFY(set.refresh());
     QCOMPARE(set.recordCount(), 20000);
-#else
-    QSKIP("limits the address space, which Linux alone offers and AddressSanitizer forbids");
-#endif
 }
 
 QTEST_MAIN(TestRecordSetText)

@@ -1,11 +1,13 @@
-#include "data/Database.h"
-#include "data/JetLike.h"
-#include "data/MainFields.h"
-#include "data/SqlText.h"
+#include "data/engine/Database.h"
+#include "data/engine/JetLike.h"
+#include "data/engine/SqlText.h"
+#include "data/instructions/MainFields.h"
 #include "support/Fixture.h"
+#include "support/Holder.h"
+#include "support/Wine.h"
 #include "support/WriteProtection.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/TextBox.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/TextBox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 
 // A record view with the eight detail boxes bound, as the windows have it.
@@ -33,7 +34,7 @@ struct View
         for (int i = 0; i < 8; ++i) {
             QWidget *box = (i == 3 || i == 7) ? static_cast<QWidget *>(new QPlainTextEdit(&window))
                                               : new QLineEdit(&window);
-            data->bind(box, MainFields::kByBox[i]);
+            data->bind(box, MainFields::kNames[i]);
             boxes.append(box);
         }
     }
@@ -383,9 +384,8 @@ void TestRecordView::badFilesGiveClearMessages()
 // The file is replaced while the program has it open (a backup copied back).
 void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
 {
-#if defined(Q_OS_WIN)
-    QSKIP("Windows renames no file that the program holds open: it cannot be replaced under it");
-#endif
+    SKIP_ON_WINDOWS(
+        "no file that the program holds open is renamed: it cannot be replaced under it");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     const int records = fx.count();
@@ -421,9 +421,8 @@ void TestRecordView::replacedFileIsNotWrittenBlindlyAndIsReadAfresh()
 // nowhere to go and nothing to say about it.
 void TestRecordView::unreadableReplacementLeavesEditsAWayOut()
 {
-#if defined(Q_OS_WIN)
-    QSKIP("Windows renames no file that the program holds open: it cannot be replaced under it");
-#endif
+    SKIP_ON_WINDOWS(
+        "no file that the program holds open is renamed: it cannot be replaced under it");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     View v(fx.path(), "Main", RecordSet::TableType);
@@ -467,15 +466,6 @@ void TestRecordView::writeProtectedFileCanBeReadButNotTypedInto()
     QVERIFY(v.data->canLeaveRecord());
 }
 
-static int probe(const QString &mode, const QString &path)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/dbprobe", {mode, path});
-    if (!p.waitForFinished(10000))
-        return -1;
-    return p.exitCode();
-}
-
 void TestRecordView::exclusiveUseKeepsOtherProgramsOut()
 {
     Fixture fx;
@@ -509,10 +499,8 @@ void TestRecordView::exclusiveViewFailsWhileAnotherProgramHoldsTheFile()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     // Another program holds the file: an open write transaction of a process of its own.
-    QProcess holder;
-    holder.start(QCoreApplication::applicationDirPath() + "/dbprobe", {"hold", fx.path()});
-    QVERIFY(holder.waitForReadyRead(5000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    Holder holder;
+    QVERIFY(holder.hold(fx.path()));
     QElapsedTimer clock;
     clock.start();
     View v(fx.path(), "Main", RecordSet::TableType);
@@ -521,9 +509,7 @@ void TestRecordView::exclusiveViewFailsWhileAnotherProgramHoldsTheFile()
     QVERIFY(clock.elapsed() < 5000); // a message soon, not a long hang
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(QStringLiteral("占用")), qPrintable(fx.messages[0]));
-    holder.write("done\n");
-    holder.closeWriteChannel();
-    holder.waitForFinished(5000);
+    holder.release();
     // The view still owes its first read: the next move makes it, the file now
     // free (and from then on held by the view, so it is counted through the view).
     QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "ui/common/Resources.h"
+#include "ui/framework/Resources.h"
 
 #include <QCursor>
 #include <QIcon>

@@ -5,9 +5,9 @@
 //   mkdb --record <db-dir> <history> <label>
 //                                      add the data in <db-dir> to <history> as the next
 //                                      shipped version, unless it is recorded already
-#include "data/DataHistory.h"
-#include "data/DatabaseBuilder.h"
-#include "data/InstructionData.h"
+#include "data/instructions/DataHistory.h"
+#include "data/instructions/DatabaseBuilder.h"
+#include "data/instructions/InstructionData.h"
 
 #include <QCoreApplication>
 #include <QFile>

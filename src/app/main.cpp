@@ -1,7 +1,7 @@
-#include "ui/common/Application.h"
-#include "ui/common/Forms.h"
-#include "ui/common/StartupUpdate.h"
-#include "ui/lookup/IdleWork.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "app/Startup.h"
+#include "ui/framework/Forms.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -10,10 +10,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Application::setUp();
+    const DatabaseLocation::Choice location = Startup::locateDatabase();
     frmMain::setAsMainWindow();
     frmMain *main = Forms::frmMain();
     IdleWork::start(main);
     main->showForm();
-    StartupUpdate::schedule(main);
+    Startup::schedule(main, location);
     return app.exec();
 }

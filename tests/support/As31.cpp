@@ -13,6 +13,11 @@ QString program()
     return QStandardPaths::findExecutable(QStringLiteral("as31"));
 }
 
+QString simulator()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("s51"));
+}
+
 Outcome assemble(const QString &program, const QString &asmPath, const QString &source,
                  const char *format, const QString &outPath, int timeoutMs)
 {

@@ -25,6 +25,11 @@ inline constexpr const char *kMissing =
 // The program's path, or an empty string when it is not installed.
 QString program();
 
+inline constexpr const char *kSimulatorMissing =
+    "s51 (Debian package sdcc-ucsim) is not installed; ./dev.sh installs it";
+// The 8051 simulator s51: its path, or an empty string when it is not installed.
+QString simulator();
+
 struct Outcome
 {
     QString error;        // empty when the source was assembled

@@ -1,16 +1,18 @@
 #include "support/Fixture.h"
 
-#include "data/Connection.h"
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "ui/common/ActivationTracker.h"
-#include "ui/common/Application.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/WindowSizes.h"
-#include "ui/common/mdlMain.h"
-#include "ui/lookup/IdleWork.h"
+#include "app/Application.h"
+#include "app/IdleWork.h"
+#include "app/Startup.h"
+#include "data/engine/Connection.h"
+#include "data/engine/Database.h"
+#include "data/engine/Statement.h"
+#include "data/instructions/DatabaseBuilder.h"
+#include "ui/framework/ActivationTracker.h"
+#include "ui/framework/Form.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/mdlMain.h"
+#include "ui/lookup/WindowSizes.h"
 #include "ui/lookup/frmMain.h"
 
 #include <QApplication>
@@ -52,7 +54,7 @@ Fixture::Fixture()
     Q_UNUSED(quiet);
     Application::setUp();
     frmMain::setAsMainWindow();
-    setApplicationDirForTesting(m_dir.path(), m_userDir.path());
+    locate();
     WindowSizes::setFileForTesting(m_settingsDir.filePath("Veltrane.ini"));
     Messages::setHandler([this](const QString &text) { messages.append(text); });
     Forms::setQuitHandler([this] { ++quitRequests; });
@@ -76,13 +78,19 @@ QString RecordedMessages::join(const QString &separator) const
     return m_texts.join(separator);
 }
 
+const DatabaseLocation::Choice &Fixture::locate()
+{
+    m_location = Startup::locateDatabase(m_dir.path(), m_userDir.path());
+    return m_location;
+}
+
 void Fixture::blockUserCopy()
 {
     const QString notAFolder = m_userDir.filePath("data");
     QFile f(notAFolder);
     if (!f.open(QIODevice::WriteOnly) || f.write("not a folder") <= 0)
         qFatal("cannot write %s", qPrintable(notAFolder));
-    setApplicationDirForTesting(m_dir.path(), notAFolder);
+    m_location = Startup::locateDatabase(m_dir.path(), notAFolder);
 }
 
 void Fixture::showMessagesAsBoxes(QWidget *fallback)
@@ -236,4 +244,9 @@ void resetProgram()
     ActivationTracker::instance().reset();
     strSQL.clear();
     blnTypeListOpen = false;
+}
+
+bool buildShippedDatabase(const QString &path, QString *error)
+{
+    return DatabaseBuilder::build(QStringLiteral(VELTRANE_SOURCE_DIR "/db"), path, error);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/instructions/DatabaseLocation.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <initializer_list>
 
 class QWidget;
@@ -55,6 +58,12 @@ public:
     // Puts a file where the user's data folder should be, so that no copy of
     // a Main.mdb that cannot be written in place can be made.
     void blockUserCopy();
+    // Decides where the database lives, as a start of the program does, from
+    // the fixture's folder and user data folder (the constructor does it
+    // first, before any file is there); later starts, after a test has
+    // changed the files, decide again.
+    const DatabaseLocation::Choice &locate();
+    const DatabaseLocation::Choice &location() const { return m_location; }
 
     // Runs SQL on the file through a connection of its own (not the program's).
     void exec(const QString &sql) const;
@@ -72,6 +81,7 @@ public:
     int quitRequests = 0;
 
 private:
+    DatabaseLocation::Choice m_location;
     QTemporaryDir m_dir;
     QTemporaryDir m_userDir;
     QTemporaryDir m_settingsDir; // the window sizes the user chose
@@ -83,3 +93,13 @@ void resetProgram();
 class frmMain;
 // Loads and shows the main window and waits for its activation, as at start.
 frmMain *openMain();
+
+// Builds the database the program ships, from db/, at path: false with *error
+// saying why where it cannot.
+bool buildShippedDatabase(const QString &path, QString *error);
+// The same inside a test function, which fails where it cannot.
+#define BUILD_SHIPPED_DATABASE(path)                                                               \
+    do {                                                                                           \
+        QString shippedError_;                                                                     \
+        QVERIFY2(buildShippedDatabase(path, &shippedError_), qPrintable(shippedError_));           \
+    } while (false)

@@ -1,6 +1,6 @@
 #include "support/Lookup.h"
 
-#include "ui/common/Forms.h"
+#include "ui/framework/Forms.h"
 #include "ui/lookup/frmSeek.h"
 
 #include <QAbstractButton>

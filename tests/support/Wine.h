@@ -17,6 +17,15 @@ inline bool runningUnderWine()
 #endif
 }
 
+// Skips a case whose subject Windows does not have; on Linux the case runs.
+#if defined(Q_OS_WIN)
+#define SKIP_ON_WINDOWS(why) QSKIP("on Windows: " why)
+#else
+#define SKIP_ON_WINDOWS(why)                                                                       \
+    do {                                                                                           \
+    } while (false)
+#endif
+
 // Skips a case whose subject Wine does not give as Windows does; on Windows
 // and on Linux the case runs.
 #define SKIP_UNDER_WINE(why)                                                                       \

@@ -2,9 +2,9 @@
 // program does at start, slowly, so that a test can kill it at any point:
 //   updatedb <database> <db-source-dir> <pause in microseconds after each step>
 // Prints "ready" before it starts and "done <kind>" at the end.
-#include "data/DataHistory.h"
-#include "data/DataUpdate.h"
-#include "data/InstructionData.h"
+#include "data/instructions/DataHistory.h"
+#include "data/instructions/DataUpdate.h"
+#include "data/instructions/InstructionData.h"
 
 #include <QCoreApplication>
 #include <QThread>

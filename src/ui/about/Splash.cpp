@@ -1,12 +1,12 @@
 #include "ui/about/Splash.h"
 
-#include "ui/common/Controls.h"
-#include "ui/common/Events.h"
-#include "ui/common/Fonts.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Resources.h"
-#include "ui/common/Shell.h"
-#include "ui/common/mdlMain.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Events.h"
+#include "ui/framework/Fonts.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Resources.h"
+#include "ui/framework/Shell.h"
+#include "ui/framework/mdlMain.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -104,8 +104,8 @@ void Splash::createControls()
     Image1->setScaledContents(true); // stretched: the box's proportions win
     Controls::place(Image1, 270, 960, 1500, 1080);
 
-    Label5 = Controls::label(Frame1, QStringLiteral("Label5"), QStringLiteral("Version 1.5"), 2130,
-                             1260);
+    Label5 = Controls::label(Frame1, QStringLiteral("Label5"),
+                             QStringLiteral("Version " VELTRANE_VERSION), 2130, 1260);
     QFont times(Fonts::families(Fonts::Times));
     times.setPointSize(24);
     times.setBold(true);

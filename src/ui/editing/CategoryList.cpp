@@ -1,19 +1,32 @@
 #include "ui/editing/CategoryList.h"
 
-#include "data/JetLike.h"
-#include "data/SqlText.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Forms.h"
+#include "data/engine/SqlText.h"
 #include "ui/editing/frmDispType.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Forms.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 
-void FillCategoryList()
+namespace {
+
+// The list window, loaded beside its owner when it is not loaded yet.
+frmDispType *listWindow(CategoryListOwnerLookup owner)
+{
+    if (Forms::isLoaded<frmDispType>())
+        return Forms::frmDispType();
+    frmDispType *list = Forms::frmDispType();
+    const CategoryListOwner o = owner();
+    list->serve(o.window, o.field);
+    return list;
+}
+
+} // namespace
+
+void FillCategoryList(CategoryListOwnerLookup owner)
 {
     QWidget *opener = QApplication::activeWindow();
-    frmDispType *list = Forms::frmDispType();
+    frmDispType *list = listWindow(owner);
     // Called as the category field gets the focus: the field the list serves.
     QWidget *field = QApplication::focusWidget();
     if (field && opener && field->window() == opener)
@@ -24,17 +37,17 @@ void FillCategoryList()
     list->showForm();
     BoundRecordView *data = list->Data1();
     data->moveFirst();
-    QListWidget *lines = list->List1();
-    lines->clear();
+    QList<frmDispType::Category> rows;
     while (!data->isEOF()) {
-        lines->addItem(data->field(0) + QStringLiteral(" | ") + data->field(1));
+        rows.append({data->field(0), data->field(1)});
         data->moveNext();
     }
+    list->showCategories(rows);
 }
 
-void ResolveCategoryCode(QLineEdit *field)
+void ResolveCategoryCode(QLineEdit *field, CategoryListOwnerLookup owner)
 {
-    BoundRecordView *data = Forms::frmDispType()->Data1();
+    BoundRecordView *data = listWindow(owner)->Data1();
     data->setReportTo(field->window());
     data->moveFirst();
     // The code is user text: quoted with its apostrophes doubled, it can only

@@ -1,15 +1,14 @@
 #include "ui/editing/DetailPanel.h"
 
-#include "data/MainFields.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Controls.h"
-#include "ui/common/Events.h"
-#include "ui/common/Form.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
-#include "ui/common/mdlMain.h"
-#include "ui/editing/CategoryList.h"
+#include "data/instructions/MainFields.h"
 #include "ui/editing/frmDispType.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Events.h"
+#include "ui/framework/Form.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
+#include "ui/framework/mdlMain.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -22,8 +21,9 @@ constexpr int kCategory = 1;
 constexpr int kLast = 7;
 } // namespace
 
-DetailPanel::DetailPanel(Form *window, BoundRecordView *view, const Layout &layout, ListUse use)
-    : QObject(window), m_window(window), m_view(view), m_use(use)
+DetailPanel::DetailPanel(Form *window, BoundRecordView *view, const Layout &layout, ListUse use,
+                         CategoryListOwnerLookup listOwner)
+    : QObject(window), m_window(window), m_view(view), m_use(use), m_listOwner(listOwner)
 {
     for (int i = 0; i < 8; ++i) {
         const Label &l = layout.labels[i];
@@ -39,7 +39,7 @@ DetailPanel::DetailPanel(Form *window, BoundRecordView *view, const Layout &layo
             box->setFont(Controls::song());
         Controls::setTextColor(box, b.color);
         m_boxes[i] = box;
-        view->bind(box, QString::fromLatin1(MainFields::kByBox[i]));
+        view->bind(box, QString::fromLatin1(MainFields::kNames[i]));
 
         Events::on(box, QEvent::KeyPress, [this, i](QEvent *e) {
             const int key = static_cast<QKeyEvent *>(e)->key();
@@ -85,7 +85,7 @@ void DetailPanel::onFocusIn(int index)
     if (m_window->isUnloading())
         return;
     if (index == kCategory && !blnTypeListOpen && editing()) {
-        FillCategoryList();
+        FillCategoryList(m_listOwner);
         if (m_use == ListUse::ReferenceOnly)
             Forms::frmDispType()->List1()->setEnabled(false);
         // Showing the list took the activation; the category field gets it back.
@@ -99,7 +99,7 @@ void DetailPanel::onFocusIn(int index)
 void DetailPanel::onCategoryLeft()
 {
     if (!m_window->isUnloading() && editing())
-        ResolveCategoryCode(categoryField());
+        ResolveCategoryCode(categoryField(), m_listOwner);
 }
 
 void DetailPanel::resolveBeforeWriteBack()
@@ -111,7 +111,7 @@ void DetailPanel::resolveBeforeWriteBack()
     // without the field being left first. A list window loaded only for this
     // lookup goes again at once: it would serve no field.
     const bool listWasLoaded = Forms::isLoaded<frmDispType>();
-    ResolveCategoryCode(field);
+    ResolveCategoryCode(field, m_listOwner);
     if (!listWasLoaded && Forms::isLoaded<frmDispType>() && !Forms::frmDispType()->isVisible())
         Forms::frmDispType()->unload();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editing/CategoryList.h"
+
 #include <QColor>
 #include <QObject>
 #include <functional>
@@ -10,7 +12,7 @@ class QLabel;
 class QLineEdit;
 
 // The eight detail boxes of an instruction record with their labels, as both
-// editing windows have them: box i shows field MainFields::kByBox[i] of the
+// editing windows have them: box i shows field MainFields::kNames[i] of the
 // window's bound record view. The panel gives every box the same rules: Enter
 // moves the focus on, a box that gets the focus selects from the caret to the
 // end of its text, the category field (box 1) opens the category code list
@@ -43,7 +45,8 @@ public:
     // stands open to be read and takes none.
     enum class ListUse { Usable, ReferenceOnly };
 
-    DetailPanel(Form *window, BoundRecordView *view, const Layout &layout, ListUse use);
+    DetailPanel(Form *window, BoundRecordView *view, const Layout &layout, ListUse use,
+                CategoryListOwnerLookup listOwner);
 
     QWidget *box(int index) const { return m_boxes[index]; }
     QLabel *label(int index) const { return m_labels[index]; }
@@ -65,6 +68,7 @@ private:
     Form *m_window;
     BoundRecordView *m_view;
     ListUse m_use;
+    CategoryListOwnerLookup m_listOwner;
     QWidget *m_boxes[8] = {};
     QLabel *m_labels[8] = {};
     QWidget *m_afterLast = nullptr;

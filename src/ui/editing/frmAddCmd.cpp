@@ -1,11 +1,11 @@
 #include "ui/editing/frmAddCmd.h"
 
-#include "data/MainFields.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Controls.h"
-#include "ui/common/Forms.h"
-#include "ui/common/mdlMain.h"
+#include "data/instructions/MainFields.h"
 #include "ui/editing/DetailPanel.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/mdlMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +16,7 @@ namespace {
 
 const QColor kBlue(0, 0, 255);
 
-// Box i shows field MainFields::kByBox[i]; boxes 3 and 7 are multi-line.
+// Box i shows field MainFields::kNames[i]; boxes 3 and 7 are multi-line.
 const DetailPanel::Layout kDetails = {
     {{1230, 150, 4875, 345, false, kBlue, false},
      {7200, 150, 1155, 345, false, kBlue, false},
@@ -60,9 +60,16 @@ frmAddCmd::frmAddCmd()
 
 void frmAddCmd::createBoxesAndLabels()
 {
-    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::Usable);
+    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::Usable,
+                                &frmAddCmd::categoryListOwner);
     for (int i = 0; i < 8; ++i)
         m_txtOperator[i] = m_details->box(i);
+}
+
+CategoryListOwner frmAddCmd::categoryListOwner()
+{
+    frmAddCmd *add = Forms::frmAddCmd();
+    return {add, add->categoryField()};
 }
 
 void frmAddCmd::createButtons()

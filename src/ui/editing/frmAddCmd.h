@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/common/Form.h"
+#include "ui/editing/CategoryList.h"
+#include "ui/framework/Form.h"
 
 class BoundRecordView;
 class DetailPanel;
@@ -19,11 +20,14 @@ public:
     frmAddCmd();
 
     BoundRecordView *Data1() const { return m_data; }
-    // Detail box i, bound to field MainFields::kByBox[i]; boxes 3 and 7 are multi-line.
+    // Detail box i, bound to field MainFields::kNames[i]; boxes 3 and 7 are multi-line.
     QWidget *txtOperator(int index) const { return m_txtOperator[index]; }
     // The category field, box 1.
     QLineEdit *categoryField() const;
     QPushButton *Command1(int index) const { return m_command[index]; }
+    // The category code list stands beside this window, whichever window opens
+    // it: a reference to the window loads it, hidden.
+    static CategoryListOwner categoryListOwner();
 
     // Shows the window for the user to add and change records in. Where its
     // records cannot be read or the file takes no writes, the user is told at

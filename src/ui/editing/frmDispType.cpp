@@ -1,12 +1,11 @@
 #include "ui/editing/frmDispType.h"
 
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Controls.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
-#include "ui/editing/frmAddCmd.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,15 +20,8 @@ VELTRANE_FORM_ACCESSOR(frmDispType)
 
 namespace {
 
-// The add-instruction window when it is on the screen; a list that outlives it,
-// or that serves the results window, has nobody to hand a line to.
-frmAddCmd *shownAddWindow()
-{
-    if (!Forms::isLoaded<frmAddCmd>())
-        return nullptr;
-    frmAddCmd *add = Forms::frmAddCmd();
-    return add->isVisible() ? add : nullptr;
-}
+// The category name of a line, beside its display text.
+constexpr int kNameRole = Qt::UserRole;
 
 const QColor kLinesGround(149, 183, 200);
 const QColor kDisabledLines(56, 56, 56);
@@ -74,11 +66,32 @@ frmDispType::frmDispType()
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &frmDispType::onLineChosen);
     connect(m_list, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { onLineDoubleClicked(item->text()); });
+            [this](QListWidgetItem *item) { onLineDoubleClicked(item); });
 
     m_moveBack->setSingleShot(true);
     m_moveBack->setInterval(kMoveBackDelayMs);
     connect(m_moveBack, &QTimer::timeout, this, &frmDispType::moveBackToPlace);
+}
+
+void frmDispType::showCategories(const QList<Category> &rows)
+{
+    m_list->clear();
+    for (const Category &row : rows) {
+        auto *line = new QListWidgetItem(row.code + QStringLiteral(" | ") + row.name, m_list);
+        line->setData(kNameRole, row.name);
+    }
+}
+
+void frmDispType::serve(Form *owner, QLineEdit *field)
+{
+    m_owner = owner;
+    m_ownerField = field;
+    placeClearOf(field);
+}
+
+Form *frmDispType::shownOwner() const
+{
+    return m_owner && m_owner->isVisible() ? m_owner.data() : nullptr;
 }
 
 void frmDispType::handBackActivationTo(QWidget *opener)
@@ -138,8 +151,8 @@ bool frmDispType::event(QEvent *event)
 
 void frmDispType::loadSteps()
 {
+    // Placed beside its owner by the one who loads it.
     MakeTopmost(this);
-    placeClearOf(Forms::frmAddCmd()->categoryField());
     blnTypeListOpen = true;
     // Opened when shown, or at the first lookup while hidden.
     m_data->setDatabasePath(DatabasePath());
@@ -147,7 +160,9 @@ void frmDispType::loadSteps()
 
 void frmDispType::placeClearOf(const QWidget *field)
 {
-    const Form *add = Forms::frmAddCmd();
+    const Form *add = m_owner;
+    if (!add)
+        return;
     setTop(float(double(add->Top()) + 345.0));
     const float width = add->Width();
     const float left = add->Left();
@@ -206,14 +221,14 @@ void frmDispType::onLineChosen()
 {
     if (m_list->selectedItems().isEmpty())
         return;
-    if (Form *add = shownAddWindow())
-        add->activate();
+    if (Form *owner = shownOwner())
+        owner->activate();
 }
 
-void frmDispType::onLineDoubleClicked(const QString &line)
+void frmDispType::onLineDoubleClicked(const QListWidgetItem *line)
 {
-    frmAddCmd *add = shownAddWindow();
-    QLineEdit *field = add ? add->categoryField() : nullptr;
+    Form *add = shownOwner();
+    QLineEdit *field = add ? m_ownerField.data() : nullptr;
     if (!field)
         return;
     // Without a current record the field is read-only: a name written there
@@ -222,7 +237,7 @@ void frmDispType::onLineDoubleClicked(const QString &line)
         Messages::warn(add, QStringLiteral("新增指令窗口中没有当前记录，类别名称无处填写。\n"
                                            "请先按“增  加”新增一条记录。"));
     else
-        field->setText(line.mid(5));
+        field->setText(line->data(kNameRole).toString());
     add->activate();
 }
 

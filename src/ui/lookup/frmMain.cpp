@@ -1,16 +1,16 @@
 #include "ui/lookup/frmMain.h"
 
-#include "data/QueryCatalogue.h"
+#include "data/engine/QueryCatalogue.h"
 #include "ui/about/Splash.h"
-#include "ui/common/Controls.h"
-#include "ui/common/Events.h"
-#include "ui/common/Forms.h"
-#include "ui/common/FrameBox.h"
-#include "ui/common/Messages.h"
-#include "ui/common/Resources.h"
-#include "ui/common/Twips.h"
-#include "ui/common/mdlMain.h"
 #include "ui/editing/frmAddCmd.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Events.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/FrameBox.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/Resources.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
 #include "ui/lookup/RunQuery.h"
 #include "ui/lookup/frmOpcodeMap.h"
 #include "ui/lookup/frmSeek.h"
@@ -52,14 +52,14 @@ QString searchToolTip(const QString &field)
 } // namespace
 
 frmMain::frmMain()
-    : Form("frmMain", Frame::FixedSingle, 8460, 5220, QStringLiteral("Veltrane V1.5"))
+    : Form("frmMain", Frame::FixedSingle, 8460, 5220, QStringLiteral("Veltrane V" VELTRANE_VERSION))
 {
     setWindowIcon(Resources::appIcon());
     createTitle();
     createButtonsAndSearch();
     createFilters();
     setFocusOrder();
-    frmOpcodeMap::openOnF2(this);
+    frmOpcodeMap::openOnF2(this, &RunQuery);
 }
 
 void frmMain::setAsMainWindow()

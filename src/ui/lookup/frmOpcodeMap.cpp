@@ -1,13 +1,12 @@
 #include "ui/lookup/frmOpcodeMap.h"
 
-#include "data/OpcodeDecoder.h"
-#include "data/QueryCatalogue.h"
-#include "ui/common/Controls.h"
-#include "ui/common/Events.h"
-#include "ui/common/Forms.h"
-#include "ui/common/Messages.h"
-#include "ui/common/mdlMain.h"
-#include "ui/lookup/RunQuery.h"
+#include "data/engine/QueryCatalogue.h"
+#include "data/instructions/OpcodeDecoder.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/Events.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/mdlMain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -399,17 +398,20 @@ QWidget *frmOpcodeMap::createNotes()
     return panel;
 }
 
-void frmOpcodeMap::openOnF2(QWidget *window)
+void frmOpcodeMap::openOnF2(QWidget *window, RecordsOpener openRecords)
 {
     auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), window);
     f2->setContext(Qt::WindowShortcut);
-    QObject::connect(f2, &QShortcut::activated, window, [window] { open(window); });
+    QObject::connect(f2, &QShortcut::activated, window,
+                     [window, openRecords] { open(window, openRecords); });
 }
 
-void frmOpcodeMap::open(QWidget *from)
+void frmOpcodeMap::open(QWidget *from, RecordsOpener openRecords)
 {
     if (Forms::isLoaded<frmOpcodeMap>()) {
-        Forms::frmOpcodeMap()->showForm();
+        frmOpcodeMap *window = Forms::frmOpcodeMap();
+        window->m_openRecords = openRecords;
+        window->showForm();
         return;
     }
     OpcodeMap map;
@@ -419,6 +421,7 @@ void frmOpcodeMap::open(QWidget *from)
         return;
     }
     frmOpcodeMap *window = Forms::frmOpcodeMap();
+    window->m_openRecords = openRecords;
     window->setMap(map);
     window->showForm();
 }
@@ -615,7 +618,7 @@ void frmOpcodeMap::openItem(QListWidgetItem *item)
 
 void frmOpcodeMap::openRecord(int source)
 {
-    if (source < 0 || source >= m_map.sources().size())
+    if (source < 0 || source >= m_map.sources().size() || !m_openRecords)
         return;
-    RunQuery(QueryCatalogue::byIdentity(m_map.sources().at(source).id));
+    m_openRecords(QueryCatalogue::byIdentity(m_map.sources().at(source).id));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/OpcodeMap.h"
-#include "ui/common/Form.h"
+#include "data/instructions/OpcodeMap.h"
+#include "ui/framework/Form.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,11 +23,14 @@ class frmOpcodeMap : public Form
 public:
     frmOpcodeMap();
 
-    // F2 in the window opens the map, or brings the open one to the front.
-    static void openOnF2(QWidget *window);
+    // Runs a query text into the results window and shows it.
+    using RecordsOpener = void (*)(const QString &sql);
+    // F2 in the window opens the map, or brings the open one to the front;
+    // the records it names then open through openRecords.
+    static void openOnF2(QWidget *window, RecordsOpener openRecords);
     // Reads the map and shows it; the open window only comes to the front.
     // A database that cannot be read is reported about `from` instead.
-    static void open(QWidget *from);
+    static void open(QWidget *from, RecordsOpener openRecords);
 
     // Shows the cells and the records named by this map.
     void setMap(const OpcodeMap &map);
@@ -56,6 +59,7 @@ private:
     void openItem(QListWidgetItem *item);
 
     OpcodeMap m_map;
+    RecordsOpener m_openRecords = nullptr;
     bool m_hasMap = false; // a map has been given
     QLabel *m_hint = nullptr;
     QTableWidget *m_cells = nullptr;

@@ -1,18 +1,20 @@
 #include "ui/lookup/frmSeek.h"
 
-#include "data/MainFields.h"
-#include "ui/common/BoundRecordView.h"
-#include "ui/common/Controls.h"
-#include "ui/common/DataGrid.h"
-#include "ui/common/Events.h"
-#include "ui/common/Forms.h"
-#include "ui/common/TextBox.h"
-#include "ui/common/Twips.h"
-#include "ui/common/WindowSizes.h"
-#include "ui/common/mdlMain.h"
+#include "data/instructions/MainFields.h"
 #include "ui/editing/DetailPanel.h"
+#include "ui/editing/frmAddCmd.h"
+#include "ui/framework/BoundRecordView.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/DataGrid.h"
+#include "ui/framework/Events.h"
+#include "ui/framework/Forms.h"
+#include "ui/framework/TextBox.h"
+#include "ui/framework/Twips.h"
+#include "ui/framework/mdlMain.h"
+#include "ui/lookup/WindowSizes.h"
 #include "ui/lookup/frmOpcodeMap.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,7 +33,7 @@ constexpr int kOperation = 4, kUsage = 7;
 
 const QColor kBlack(0, 0, 0);
 
-// Box i shows field MainFields::kByBox[i]: format, category, name, function,
+// Box i shows field MainFields::kNames[i]: format, category, name, function,
 // operation, bytes, cycles, usage. The category field keeps the window's font.
 const DetailPanel::Layout kDetails = {
     {{1230, 60, 4875, 345, false, QColor(0, 0, 255), false},
@@ -80,7 +82,7 @@ frmSeek::frmSeek()
     // The user may enlarge it, for more of the long usage notes and more rows.
     setMinimumSize(Twips::size(kWidth, kHeight));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    frmOpcodeMap::openOnF2(this);
+    frmOpcodeMap::openOnF2(this, &frmSeek::runQuery);
     // Only the window's own background switches the mode: a double-click that a
     // label passes on arrives here too, over the label.
     Events::on(this, QEvent::MouseButtonDblClick, [this](QEvent *e) {
@@ -92,7 +94,8 @@ frmSeek::frmSeek()
 
 void frmSeek::createDetailBoxes()
 {
-    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::ReferenceOnly);
+    m_details = new DetailPanel(this, m_data, kDetails, DetailPanel::ListUse::ReferenceOnly,
+                                &frmAddCmd::categoryListOwner);
     for (int i = 0; i < 8; ++i) {
         m_txtOperator[i] = m_details->box(i);
         m_data->setLocked(m_txtOperator[i], true);
@@ -112,14 +115,17 @@ void frmSeek::createGridAndButton()
     Controls::setCancelButton(this, m_command);
     connect(m_command, &QPushButton::clicked, this, [this] { unload(); });
 
-    const QList<DataGrid::Column> columns = {{"FORMAT", QStringLiteral("指令格式"), 1875},
-                                             {"NAME", QStringLiteral("指令名称"), 1875},
-                                             {"CMD_TYPE", QStringLiteral("所属类别"), 1875},
-                                             {"FUNCTION", QStringLiteral("指令功能"), 1875},
-                                             {"OPERATOR_CONTENT", QStringLiteral("操作内容"), 2415},
-                                             {"BYTE_NUMBER", QStringLiteral("字节数"), 795},
-                                             {"MACHINE_CYCLE", QStringLiteral("机器周期数"), 1005},
-                                             {"USE_DIRECTION", QStringLiteral("使用说明"), 6015}};
+    // The grid's columns: the name comes before the category.
+    using namespace MainFields;
+    const struct
+    {
+        int field, width;
+    } kColumns[] = {
+        {kFormat, 1875},          {kName, 1875},      {kCmdType, 1875},      {kFunction, 1875},
+        {kOperatorContent, 2415}, {kByteNumber, 795}, {kMachineCycle, 1005}, {kUseDirection, 6015}};
+    QList<DataGrid::Column> columns;
+    for (const auto &c : kColumns)
+        columns.append({QLatin1String(kNames[c.field]), title(c.field), c.width});
     m_grid = new DataGrid(m_data, columns, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     Controls::place(m_grid, kGrid[0], kGrid[1], kGrid[2], kGrid[3]);
@@ -233,4 +239,32 @@ void frmSeek::switchEditMode()
 bool frmSeek::queryUnload()
 {
     return m_data->canLeaveRecord();
+}
+
+void frmSeek::runQuery(const QString &sql)
+{
+    frmSeek *seek = Forms::frmSeek();
+    BoundRecordView *data = seek->Data1();
+    // Edits that cannot be written keep the user in the results window, where
+    // they can be corrected.
+    if (!data->canLeaveRecord()) {
+        seek->showForm();
+        return;
+    }
+    const QString previous = data->records().recordSource();
+    data->setDatabasePath(DatabasePath());
+    data->setRecordSource(sql);
+    // A failure is the main window's to tell: the user goes on there.
+    data->setReportTo(QApplication::activeWindow());
+    const bool read = data->refresh();
+    data->setReportTo(nullptr);
+    if (read) {
+        seek->showForm();
+        return;
+    }
+    // Nothing was found, so no count is shown: a window that shows an earlier
+    // result keeps it, source and all, and one loaded for this query goes.
+    data->setRecordSource(previous);
+    if (!seek->isVisible())
+        seek->unload();
 }

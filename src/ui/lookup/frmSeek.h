@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/Form.h"
+#include "ui/framework/Form.h"
 
 #include <QFont>
 
@@ -29,6 +29,9 @@ public:
 
     // The caption with the record count, as each activation sets it.
     static QString countCaption(int count);
+    // RunQuery: runs a query text into the results window and shows it,
+    // loading the window if needed.
+    static void runQuery(const QString &sql);
 
     // The face of the grid and its header.
     static QFont gridFont();
