@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/Pointer.h"
 #include "support/Wine.h"
 #include "ui/about/Splash.h"
 #include "ui/framework/Forms.h"
@@ -86,11 +87,14 @@ Splash *showAbout()
 
 // Moves the pointer onto a point of a control, arriving from outside the box so
 // that every call is a real movement.
-void pointAt(QWidget *target, QPoint local)
+bool pointAt(QWidget *target, QPoint local)
 {
+    // By way of the strip of background left of the frame, where no control
+    // reacts, so that the control sees the pointer come in. (A pointer moved
+    // off the box and back to the same place shows no move under Wine.)
     QWidget *window = target->window();
-    QCursor::setPos(window->mapToGlobal(QPoint(-40, -40)));
-    QTest::mouseMove(window, target->mapTo(window, local));
+    return movePointer(window, QPoint(1, window->height() / 2)) &&
+           movePointer(window, target->mapTo(window, local));
 }
 
 // Where the pointer goes for a named spot of the box; the point must land on the
@@ -188,8 +192,6 @@ void TestAbout::oneBoxCentredAndBroughtForward()
 
 void TestAbout::everyCreationStartsAtRest()
 {
-    SKIP_UNDER_WINE(
-        "the pointer that a test moves reaches the window through X, after the test has looked");
     Fixture fx;
     const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     for (int round = 0; round < 2; ++round) {
@@ -200,8 +202,8 @@ void TestAbout::everyCreationStartsAtRest()
         QCOMPARE(lookOf(author), (Look{buttonText}));
         QCOMPARE(QApplication::focusWidget(), control(s, "Command1(0)"));
 
-        pointAt(maker, maker->rect().center());
-        pointAt(author, author->rect().center());
+        QVERIFY(pointAt(maker, maker->rect().center()));
+        QVERIFY(pointAt(author, author->rect().center()));
         QCOMPARE(lookOf(maker), kMakerHovered);
         QCOMPARE(lookOf(author), kAuthorHovered);
 
@@ -281,8 +283,6 @@ void TestAbout::hoverFollowsThePointer_data()
 
 void TestAbout::hoverFollowsThePointer()
 {
-    SKIP_UNDER_WINE(
-        "the pointer that a test moves reaches the window through X, after the test has looked");
     QFETCH(QStringList, path);
     QFETCH(bool, makerHovered);
     QFETCH(bool, authorHovered);
@@ -296,7 +296,7 @@ void TestAbout::hoverFollowsThePointer()
                             : name == "shadow" ? control(s, "Label1(0)")
                                                : control(s, name);
         QCOMPARE(under(s, p), expected);
-        pointAt(p.target, p.local);
+        QVERIFY(pointAt(p.target, p.local));
     }
     QCOMPARE(lookOf(control(s, "Label2")), makerHovered ? kMakerHovered : kMakerAtRest);
     QCOMPARE(lookOf(control(s, "Label3")), authorHovered ? kAuthorHovered : kAuthorAtRest);
@@ -332,7 +332,7 @@ void TestAbout::linksOpenTheirAddresses()
 
     Splash *s = showAbout();
     auto *target = control(s, name);
-    pointAt(target, target->rect().center());
+    QVERIFY(pointAt(target, target->rect().center()));
     const Look maker = lookOf(control(s, "Label2"));
     const Look author = lookOf(control(s, "Label3"));
 

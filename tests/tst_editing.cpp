@@ -951,6 +951,7 @@ void TestEditing::refusedNumberKeepsTheWindowAndEveryText()
     Fixture fx;
     fx.create(Fixture::sampleRows());
     Forms::frmMain()->showForm();
+    VERIFY_ACTIVATED(Forms::frmMain());
     OPEN_ADD_WINDOW();
     retype(box(0), QStringLiteral("MOV A,R5"));
     box(7)->setFocus();
@@ -1057,8 +1058,6 @@ void TestEditing::readOnlyFileOpensNoAddWindow()
 // per user action, and never keeps the user from closing every window.
 void TestEditing::missingCodeTableIsOneMessageAndTheProgramEnds()
 {
-    SKIP_UNDER_WINE(
-        "the end of the program after the message is not requested within the test's wait");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     fx.exec("DROP TABLE CommandType");
@@ -1066,19 +1065,19 @@ void TestEditing::missingCodeTableIsOneMessageAndTheProgramEnds()
     OPEN_ADD_WINDOW();
     QTest::keyClick(box(0), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), box(1));
-    QTRY_VERIFY(add()->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), add());
     QCOMPARE(fx.messages.size(), 1);
     QVERIFY2(fx.messages[0].contains(QStringLiteral("CommandType")), qPrintable(fx.messages[0]));
     // The activation coming back to the field brings no further message.
     Forms::frmMain()->windowHandle()->requestActivate();
-    QTRY_VERIFY(Forms::frmMain()->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), Forms::frmMain());
     add()->windowHandle()->requestActivate();
-    QTRY_VERIFY(add()->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), add());
     QCOMPARE(fx.messages.size(), 1);
     // Esc closes the add window, Esc the main window: the program ends.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!Forms::isLoaded<frmAddCmd>());
-    QTRY_VERIFY(Forms::frmMain()->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), Forms::frmMain());
     QTest::keyClick(Forms::frmMain(), Qt::Key_Escape);
     if (Forms::isLoaded<frmDispType>())
         Forms::frmDispType()->close();

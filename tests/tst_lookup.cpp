@@ -3,6 +3,7 @@
 #include "support/Fixture.h"
 #include "support/Holder.h"
 #include "support/Lookup.h"
+#include "support/Pointer.h"
 #include "support/Wine.h"
 #include "ui/framework/ActivationTracker.h"
 #include "ui/framework/BoundRecordView.h"
@@ -489,34 +490,36 @@ void TestLookup::queryThatCouldNotRunClaimsNoCount()
 
 void TestLookup::hoverHighlightsOneOptionUntilAFrameIsCrossed()
 {
-    SKIP_UNDER_WINE(
-        "the pointer that a test moves reaches the window through X, after the test has looked");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
     auto *fra2 = main->findChild<QGroupBox *>("fra2");
-    QTest::mouseMove(main->optByte(0));
+    QVERIFY(movePointer(main->optByte(0)));
     QVERIFY(highlighted(main->optByte(0)));
     // Across the empty part of the frame to the next button.
-    QTest::mouseMove(fra2, QPoint(fra2->width() / 2 - 20, fra2->height() - 3));
+    QVERIFY(movePointer(fra2, QPoint(fra2->width() / 2 - 20, fra2->height() - 3)));
     QVERIFY(plain(main->optByte(0)));
-    QTest::mouseMove(main->optByte(1));
+    QVERIFY(movePointer(main->optByte(1)));
     QVERIFY(highlighted(main->optByte(1)));
     // Straight to a button of another frame: still only one highlight.
-    QTest::mouseMove(main->optCycle(3));
+    QVERIFY(movePointer(main->optCycle(3)));
     QVERIFY(highlighted(main->optCycle(3)));
     QVERIFY(plain(main->optByte(1)));
     // The background, a box, a button and the title leave it on.
-    QTest::mouseMove(main, QPoint(3, main->height() / 2));
-    QTest::mouseMove(main->txtOperator(1));
-    QTest::mouseMove(main->Command1(2));
-    QTest::mouseMove(main->Label1(0));
+    QVERIFY(movePointer(main, QPoint(3, main->height() / 2)));
+    QVERIFY(movePointer(main->txtOperator(1)));
+    QVERIFY(movePointer(main->Command1(2)));
+    QVERIFY(movePointer(main->Label1(0)));
     QVERIFY(highlighted(main->optCycle(3)));
     // A click keeps it; the frame's caption clears it.
     QTest::mouseClick(main->optCycle(3), Qt::LeftButton);
     QVERIFY(highlighted(main->optCycle(3)));
+    // The results window that the click opened stands over the frame's caption.
+    if (frmSeek *seek = seekIfLoaded())
+        seek->unload();
+    QVERIFY(highlighted(main->optCycle(3)));
     auto *fra1 = main->findChild<QGroupBox *>("fra1");
-    QTest::mouseMove(fra1, QPoint(20, 3));
+    QVERIFY(movePointer(fra1, QPoint(20, 3)));
     for (auto *o : main->findChildren<QRadioButton *>())
         QVERIFY(plain(o));
 }
@@ -590,8 +593,6 @@ void TestLookup::captionAndTooltipChangeOnlyAtActivation()
 
 void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
 {
-    SKIP_UNDER_WINE("an activation that the test requests is not the user's own, which is what the "
-                    "windows react to");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
@@ -600,18 +601,18 @@ void TestLookup::activationByTheUserButNotOnReturnFromElsewhere()
     // The user clicks the main window, then the results window.
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
-    QTRY_VERIFY(main->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), main);
     seek->windowHandle()->requestActivate();
-    QTRY_VERIFY(seek->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), seek);
     QCOMPARE(seek->windowTitle(), countCaption(2));
     // The user goes to another application and comes back to the results window.
     seek->setWindowTitle(QStringLiteral("x"));
     main->windowHandle()->requestActivate();
-    QTRY_VERIFY(main->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), main);
     ActivationTracker::instance()
         .noteApplicationLeft(); // what the platform's application state change tells
     seek->windowHandle()->requestActivate();
-    QTRY_VERIFY(seek->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), seek);
     QCOMPARE(seek->windowTitle(), QStringLiteral("x"));
 }
 
@@ -913,19 +914,17 @@ void TestLookup::enterOnAFocusedButtonPressesIt()
 // request must not swallow the next activation of another window.
 void TestLookup::activationRequestBelongsToItsWindow()
 {
-    SKIP_UNDER_WINE("an activation that the test requests is not the user's own, which is what the "
-                    "windows react to");
     Fixture fx;
     fx.create(Fixture::sampleRows());
     frmMain *main = openMain();
     frmSeek *seek = resultsAfterClick(main->optByte(2));
     QVERIFY(seek);
     main->windowHandle()->requestActivate();
-    QTRY_VERIFY(main->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), main);
     main->activate(); // already active
     seek->setWindowTitle(QStringLiteral("x"));
     seek->windowHandle()->requestActivate(); // the user clicks the results window
-    QTRY_VERIFY(seek->isActiveWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), seek);
     QCOMPARE(seek->windowTitle(), countCaption(2));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QTest>
 
 #if defined(Q_OS_WIN)
@@ -37,10 +38,16 @@ inline bool runningUnderWine()
 // Waits until the window is the active one. Driven without a user, Wine at
 // times does not hand over the activation that a window asks for: there the
 // case skips instead of failing; everywhere else it fails.
-#define VERIFY_ACTIVATED(window)                                                                   \
+// The system may call a window active before the program has been told
+// (Windows does, at once, for a window asked to come forward): the case waits
+// until the program's own active window is that one.
+#define VERIFY_ACTIVATED(target)                                                                   \
     do {                                                                                           \
-        if (!QTest::qWaitForWindowActive(window)) {                                                \
+        QWidget *const activated_ = (target);                                                      \
+        if (!QTest::qWaitForWindowActive(activated_) || !QTest::qWaitFor([activated_] {            \
+                return QApplication::activeWindow() == activated_->window();                       \
+            })) {                                                                                  \
             SKIP_UNDER_WINE("the window was not activated");                                       \
-            QFAIL("the window was not activated: " #window);                                       \
+            QFAIL("the window was not activated: " #target);                                       \
         }                                                                                          \
     } while (false)
