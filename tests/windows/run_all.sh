@@ -15,10 +15,8 @@ note "Wine prefix ready in $WORK/prefix"
 
 trap 'stop_display; wineserver -k 2>/dev/null || true; rm -rf "$WORK"' EXIT
 start_display
-# One suite at a time: each takes the display's activation and pointer. A
-# suite that fails once is run again, and its first failure stays in the log:
-# some cases still miss an activation under Wine now and then.
-ctest --test-dir "$build" --output-on-failure --timeout 600 --repeat until-pass:2 ||
+# One suite at a time: each takes the display's activation and pointer.
+ctest --test-dir "$build" --output-on-failure --timeout 600 ||
     fail "the suites failed under Wine"
 stop_display
 "$here/program.sh" "$build" "$WORK"
