@@ -139,7 +139,9 @@ void TestKillWrite::killedWriterLeavesEveryRecordWhole()
         QVERIFY(child.waitForFinished(10000));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
                  qPrintable(where + "the writer ended by itself: " + child.readAllStandardError()));
-        lines += child.readAllStandardOutput().split('\n');
+        // Trimmed as the lines above: a Windows writer ends its lines with CR LF.
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+            lines << line.trimmed();
 
         // What the writer said it committed, and the write it had begun when it died.
         Records expected = known;
