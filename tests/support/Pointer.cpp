@@ -32,13 +32,21 @@ bool movePointer(QWidget *widget, QPoint local)
     if (local.isNull())
         local = widget->rect().center();
     const QPoint target = widget->mapToGlobal(local);
-    // Where the pointer stands already, no move is reported.
     if (QCursor::pos() == target && watch->last == target)
         return true;
-    watch->last = QPoint(-1000000, -1000000);
-    QTest::mouseMove(widget, local);
-    if (QTest::qWaitFor([&] { return watch->last == target; }, 3000))
-        return true;
+    // Set where it stands, or where Wine last saw it, the pointer does not
+    // move and nobody is told: it then steps aside and comes back.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || QCursor::pos() == target) {
+            const QPoint aside = target + QPoint(1, 0);
+            QCursor::setPos(aside);
+            QTest::qWaitFor([&] { return watch->last == aside; }, 1000);
+        }
+        watch->last = QPoint(-1000000, -1000000);
+        QTest::mouseMove(widget, local);
+        if (QTest::qWaitFor([&] { return watch->last == target; }, 3000))
+            return true;
+    }
     qWarning("the pointer, moved to %d,%d, was last seen at %d,%d", target.x(), target.y(),
              watch->last.x(), watch->last.y());
     return false;
