@@ -438,7 +438,7 @@ int wineStartUp(const Options &o)
         qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), o.reps, o.quietMs);
     g_lines.clear();
     pairLine(QStringLiteral("Wine: start-up to settled main window, shipped db"), program,
-             reference, 1.3, QStringLiteral("<= 1.3x one-label window"));
+             reference, 1.2, QStringLiteral("<= 1.2x one-label window"));
     printFigures(QStringLiteral("figure (Wine on X11, settled screen)"));
     std::printf("\n%d target(s) missed\n", g_missed);
     return 0;
