@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -86,10 +87,19 @@ void checkListPlace(const QWidget *list, const QWidget *add, const QWidget *fiel
     QVERIFY2(within(list), qPrintable(describe(list)));
     QVERIFY2(!outer.intersects(onScreenRect(field)),
              qPrintable(describe(list) + " over " + field->objectName()));
+    // At a fractional scale the system keeps a window's place in device pixels:
+    // the logical place read back may be one pixel off the one asked for.
+    const qreal ratio = list->devicePixelRatioF();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
+    auto at = [&](QPoint expected) {
+        const QPoint d = outer.topLeft() - expected;
+        return qAbs(d.x()) <= slack && qAbs(d.y()) <= slack;
+    };
+    const QString where = describe(list) + " asked at %1,%2";
     if (fits(right))
-        QCOMPARE(outer.topLeft(), right);
+        QVERIFY2(at(right), qPrintable(where.arg(right.x()).arg(right.y())));
     else if (fits(left) && !QRect(left, outer.size()).intersects(onScreenRect(field)))
-        QCOMPARE(outer.topLeft(), left);
+        QVERIFY2(at(left), qPrintable(where.arg(left.x()).arg(left.y())));
 }
 
 enum Corner { Centre, TopLeft, BottomRight, OffRight };
