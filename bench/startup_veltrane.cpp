@@ -12,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
     Startup::locateDatabase();

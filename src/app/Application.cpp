@@ -4,6 +4,19 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
+
+void Application::prepare()
+{
+    // The layouts are in twips, converted at the screen's logical DPI. Where the
+    // system scales by a fraction (125 %, 150 %), Qt would otherwise draw at a
+    // fractional device pixel ratio, and the native style then loses the right
+    // and bottom edge of frames that fall between pixels. A whole ratio with the
+    // rest of the scale in the logical DPI gives every window the same size and
+    // its lines whole.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+}
 
 void Application::setUp()
 {

@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();
     const DatabaseLocation::Choice location = Startup::locateDatabase();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test of the Windows build under Wine: every cross-built suite on the
-# windows platform, the real program, and the packages, all on an X display
-# with a window manager.
+# windows platform, the real program (at 96, 120 and 144 DPI), and the
+# packages, all on an X display with a window manager.
 #   tests/windows/run_all.sh <windows-build-dir>
 # Exit code 77 (skipped) when there is no Windows build.
 . "$(dirname "$0")/lib.sh"
@@ -20,5 +20,6 @@ ctest --test-dir "$build" --output-on-failure --timeout 600 ||
     fail "the suites failed under Wine"
 stop_display
 "$here/program.sh" "$build" "$WORK"
+"$here/dpi.sh" "$build" "$WORK"
 "$here/installer.sh" "$build" "$WORK"
 echo "All Windows tests passed."
