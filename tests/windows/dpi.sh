@@ -7,14 +7,7 @@
 # Screenshots of each window go to <build>/screenshots/dpi<N>-*.png.
 #   tests/windows/dpi.sh <windows-build-dir> [work-dir with a prefix]
 . "$(dirname "$0")/lib.sh"
-build=$1
-WORK=${2:-$(mktemp -d)}
-shots=$build/screenshots
-mkdir -p "$shots"
-trap 'stop_display; wineserver -k 2>/dev/null || true; [ -n "${2:-}" ] || rm -rf "$WORK"' EXIT
-[ -d "$WORK/prefix" ] || make_prefix
-export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
-start_display
+begin_program_run "$@"
 readonly SCREEN_W=1280 SCREEN_H=1024
 
 # A window on the screen as X Y WIDTH HEIGHT: the main window's client area
@@ -54,6 +47,19 @@ edge_drawn() { # edge_drawn <png> <x> <y> <dx> <dy> <what>
         fail "at $dpi DPI the $6 is not drawn (grey $edge against $outside beside it); see $1"
 }
 
+# The window that a key to the main window opens lies on the screen; its
+# screenshot is taken, and Esc closes it.
+look_at() { # look_at <key> <caption regex> <window's name> <screenshot name>
+    local window
+    press "$main" "$1"
+    window=$(wait_window "$2" 20) || fail "at $dpi DPI $1 on the main window showed no $3"
+    sleep 1
+    on_screen "$window" "$3"
+    screenshot "$shots/dpi$dpi-$4.png"
+    press "$window" Escape
+    sleep 1
+}
+
 appdir="$WINEPREFIX/drive_c/users/Public/Veltrane-dpi"
 for dpi in 120 144; do
     px() { echo $((($1 * dpi + 720) / 1440)); }
@@ -79,23 +85,10 @@ for dpi in 120 144; do
         "name box's right edge"
     note "at $dpi DPI the main window is $mw x $mh with its frames whole"
 
-    xdotool key --window "$main" alt+b
-    seek=$(wait_window '查到满足条件的指令共' 20) || fail "at $dpi DPI browse all showed no results window"
-    sleep 1
-    on_screen "$seek" "results window"
-    screenshot "$shots/dpi$dpi-results.png"
-    xdotool windowactivate --sync "$seek" key Escape 2>/dev/null || xdotool key --window "$seek" Escape
-    sleep 1
+    look_at alt+b '查到满足条件的指令共' "results window" results
+    look_at F2 '^指令编码表' "opcode map" opcode-map
 
-    xdotool windowactivate --sync "$main" key F2 2>/dev/null || xdotool key --window "$main" F2
-    map=$(wait_window '^指令编码表' 20) || fail "at $dpi DPI F2 showed no opcode map"
-    sleep 1
-    on_screen "$map" "opcode map"
-    screenshot "$shots/dpi$dpi-opcode-map.png"
-    xdotool windowactivate --sync "$map" key Escape 2>/dev/null || xdotool key --window "$map" Escape
-    sleep 1
-
-    xdotool windowactivate --sync "$main" key alt+a 2>/dev/null || xdotool key --window "$main" alt+a
+    press "$main" alt+a
     add=$(wait_window '^新增指令窗口' 20) || fail "at $dpi DPI the add window did not open"
     sleep 1
     on_screen "$add" "add window"
@@ -116,7 +109,7 @@ for dpi in 120 144; do
 
     # The next box getting the focus unloads the list; then Esc closes the add
     # window and the main window.
-    xdotool windowactivate --sync "$add" key Tab 2>/dev/null || xdotool key --window "$add" Tab
+    press "$add" Tab
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name '^提示$' >/dev/null 2>&1 || break
         sleep 0.2
@@ -124,8 +117,7 @@ for dpi in 120 144; do
     for window in "$add" "$add" "$main" "$main"; do
         [ -f "$WORK/dpi$dpi.rc" ] && break
         xwininfo -id "$window" 2>/dev/null | grep -q IsViewable || continue
-        xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
-            xdotool key --window "$window" Escape 2>/dev/null || true
+        press "$window" Escape 2>/dev/null || true
         sleep 1
     done
     for _ in $(seq 100); do [ -f "$WORK/dpi$dpi.rc" ] && break; sleep 0.2; done

@@ -51,6 +51,27 @@ stop_display() {
     kill "${OPENBOX_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
 }
 
+# The start of a run of the real program: <build> [work-dir with a prefix].
+# Sets build, WORK (the given one, or a temporary one removed at the end) and
+# shots, makes the Wine prefix if the folder has none, and starts the display.
+begin_program_run() {
+    build=$1
+    WORK=${2:-$(mktemp -d)}
+    KEEP_WORK=${2:+yes}
+    shots=$build/screenshots
+    mkdir -p "$shots"
+    trap 'stop_display; wineserver -k 2>/dev/null || true; [ -n "$KEEP_WORK" ] || rm -rf "$WORK"' EXIT
+    [ -d "$WORK/prefix" ] || make_prefix
+    export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
+    start_display
+}
+
+# Brings the window forward and gives it the key; where Wine will not hand it
+# the activation, the key is sent to the window directly.
+press() { # press <window> <key>
+    xdotool windowactivate --sync "$1" key "$2" 2>/dev/null || xdotool key --window "$1" "$2"
+}
+
 # The window whose caption matches, waited for up to <seconds>: prints its id.
 wait_window() { # wait_window <caption regex> [seconds]
     local tries=$((${2:-30} * 5)) id

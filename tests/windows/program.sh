@@ -9,14 +9,7 @@
 # Screenshots of each window go to <build>/screenshots/.
 #   tests/windows/program.sh <windows-build-dir> [work-dir with a prefix]
 . "$(dirname "$0")/lib.sh"
-build=$1
-WORK=${2:-$(mktemp -d)}
-shots=$build/screenshots
-mkdir -p "$shots"
-trap 'stop_display; wineserver -k 2>/dev/null || true; [ -n "${2:-}" ] || rm -rf "$WORK"' EXIT
-[ -d "$WORK/prefix" ] || make_prefix
-export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
-start_display
+begin_program_run "$@"
 
 appdir="$WINEPREFIX/drive_c/users/Public/我的 程序/Veltrane"
 mkdir -p "$appdir"
@@ -108,7 +101,7 @@ screenshot "$shots/second-copy-refused.png"
 box=$(wait_window '^Veltrane$' 10) || fail "the second copy's refused category click said nothing"
 xdotool key --window "$box" Return
 sleep 1
-xdotool windowactivate --sync "$second" key Escape 2>/dev/null || xdotool key --window "$second" Escape
+press "$second" Escape
 for _ in $(seq 100); do [ -f "$WORK/second.rc" ] && break; sleep 0.2; done
 [ "$(cat "$WORK/second.rc" 2>/dev/null)" = 0 ] || fail "the second copy did not end cleanly"
 note "a second copy starts beside the first, which holds the file, and its refused action says why"
@@ -116,7 +109,7 @@ add=$(wait_window '新增' 5) && xdotool windowactivate --sync "$add" key Escape
 sleep 1
 
 # Esc answers the main window's exit button.
-xdotool windowactivate --sync "$main" key Escape 2>/dev/null || xdotool key --window "$main" Escape
+press "$main" Escape
 for _ in $(seq 100); do [ -f "$WORK/program.rc" ] && break; sleep 0.2; done
 [ -f "$WORK/program.rc" ] || fail "the program did not end on Esc"
 [ "$(cat "$WORK/program.rc")" = 0 ] || fail "the program ended with code $(cat "$WORK/program.rc")"
