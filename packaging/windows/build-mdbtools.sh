@@ -35,8 +35,8 @@ fi
 [ "$cached_only" = 0 ] || exit 1
 
 missing() {
-  echo "build-mdbtools.sh: no $1 in $cache." >&2
-  echo "  Unpack $2 there, as the folder $(basename "$1")/." >&2
+  echo "build-mdbtools.sh: $1 is missing." >&2
+  echo "  Unpack $2 into $cache, as the folder $(basename "$1")/." >&2
   exit 1
 }
 grep -qs 'AC_INIT(\[mdbtools\],\[1\.0\.1\]' "$mdb_src/configure.ac" ||
@@ -67,8 +67,7 @@ x86_64-w64-mingw32-ar rcs "$work/libwiniconv.a" "$work/obj/win_iconv.o"
 
 defines=(
   -D_GNU_SOURCE=1 -D_FILE_OFFSET_BITS=64
-  -DHAVE_ICONV=1 -DICONV_CONST=const -DTLS=_Thread_local
-  -DHAVE_FCNTL_H=1 -DHAVE_LIMITS_H=1 -DHAVE_UNISTD_H=1 -DHAVE_VASPRINTF=1
+  -DHAVE_ICONV=1 -DICONV_CONST=const -DTLS=_Thread_local -DHAVE_VASPRINTF=1
 )
 sources=(catalog file table data dump backend money sargs index like write stats map props
   worktable options iconv version rc4 fakeglib)
@@ -76,7 +75,8 @@ for s in "${sources[@]}"; do
   "$cc" -O2 -Wall -Wsign-compare "${defines[@]}" -I"$work/include" \
     -c "$mdb_src/src/libmdb/$s.c" -o "$work/obj/$s.o" >&2
 done
-# A libmdb built without iconv still works, and drops every Chinese character.
+# A libmdb built without iconv would still build and run, and lose every
+# Chinese character.
 x86_64-w64-mingw32-nm -u "$work/obj/iconv.o" | grep -qw iconv_open ||
   { echo "build-mdbtools.sh: libmdb's iconv.c was built without iconv" >&2; exit 1; }
 
