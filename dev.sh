@@ -18,6 +18,8 @@ cd "$(dirname "$0")"
 RUN_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libsqlite3-dev
+  # libmdb, which reads the earlier program's Access Main.mdb to import it.
+  mdbtools-dev
   # 楷体_GB2312 and 宋体 map onto these two Chinese faces, each with a Latin
   # face in front of it for the letters and digits (Liberation Serif for the
   # title, Inconsolata for the codes); the UI font is a CJK sans.
@@ -166,8 +168,11 @@ case "${1:-}" in
       packaging/windows/build-sqlite.sh --cached "$WINDOWS_CACHE"; } >/dev/null || ensure_deb_src
     qt=$(packaging/windows/build-qt.sh "$WINDOWS_CACHE")
     sqlite=$(packaging/windows/build-sqlite.sh "$WINDOWS_CACHE")
+    # libmdb's DLL, from mdbtools' and win-iconv's source in the cache (the
+    # script says where to get them when they are not there).
+    mdb=$(packaging/windows/build-mdbtools.sh "$WINDOWS_CACHE")
     "$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DVELTRANE_SQLITE_AMALGAMATION="$sqlite" \
+      -DVELTRANE_SQLITE_AMALGAMATION="$sqlite" -DVELTRANE_MDB_PREFIX="$mdb" \
       -DVELTRANE_PREBUILT_DATABASE="$PWD/build/packaging/Main.mdb" \
       -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DVELTRANE_BENCH=ON >/dev/null
     cmake --build build-windows --parallel "$(nproc)"

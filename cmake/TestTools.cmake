@@ -16,3 +16,14 @@ if(TARGET tst_dataupdate)
   add_dependencies(tst_dataupdate updatedb mkdb)
   target_compile_definitions(tst_dataupdate PRIVATE VELTRANE_UPDATEDB="${VELTRANE_TEST_DRIVE}$<TARGET_FILE:updatedb>")
 endif()
+
+# Imports an Access Main.mdb slowly enough to be killed half-way, reading it
+# through the program itself (tst_access_import).
+add_executable(importdb tests/tools/importdb.cpp)
+target_link_libraries(importdb PRIVATE veltrane_data)
+if(TARGET tst_access_import)
+  add_dependencies(tst_access_import importdb veltrane)
+  target_compile_definitions(tst_access_import PRIVATE
+    VELTRANE_IMPORTDB="${VELTRANE_TEST_DRIVE}$<TARGET_FILE:importdb>"
+    VELTRANE_PROGRAM="${VELTRANE_TEST_DRIVE}$<TARGET_FILE:veltrane>")
+endif()

@@ -20,6 +20,9 @@ DatabaseLocation::Choice locateDatabase(const QString &programDir, const QString
                                 ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                 : userDataDir;
     DatabaseLocation::Choice location = DatabaseLocation::choose(dir, userDir);
+    // Before any window can query it: the earlier program's Access file
+    // becomes a database of this program's own.
+    DatabaseLocation::importAccess(&location);
     setDatabaseLocation(location);
     return location;
 }
@@ -36,6 +39,12 @@ void schedule(QWidget *mainWindow, const DatabaseLocation::Choice &location)
 void run(QWidget *mainWindow, const DatabaseLocation::Choice &location)
 {
     const QString path = location.path;
+    // The import has brought its database up to the program's data already;
+    // one that failed left an Access file the update cannot read.
+    if (location.accessImport.kind != AccessImport::Outcome::None) {
+        Messages::inform(mainWindow, report(location.accessImport));
+        return;
+    }
     if (location.copiedNow)
         Messages::inform(mainWindow, copyNotice(location));
     DataHistory history;
@@ -102,6 +111,37 @@ QString report(const DataUpdate::Outcome &o)
                     .arg(kept.join(QStringLiteral("和")));
     text += QStringLiteral("\n\n更新前的数据库已备份为：\n%1")
                 .arg(QDir::toNativeSeparators(o.backupPath));
+    return text;
+}
+
+QString report(const AccessImport::Outcome &o)
+{
+    const QString access = QDir::toNativeSeparators(o.accessFile);
+    if (o.kind == AccessImport::Outcome::Failed)
+        return QStringLiteral("“%1”是旧版程序的 Access 指令库，但不能导入：\n%2\n\n"
+                              "这个文件保持原样，没有改动。")
+            .arg(access, o.error);
+    if (o.kind != AccessImport::Outcome::Imported)
+        return QString();
+    const auto &r = o.update.records;
+    QString text = QStringLiteral("已把旧版程序的 Access 指令库导入本程序：共 %1 条指令、%2 "
+                                  "个类别代码。")
+                       .arg(o.records)
+                       .arg(o.categories);
+    text += QStringLiteral("\n其中 %1 条更新为本程序所带的新版数据，%2 "
+                           "条是你修改过或自己添加的（或本程序不认识的），保持原样。")
+                .arg(r.updated)
+                .arg(o.update.kind == DataUpdate::Outcome::Unknown ? o.records : r.kept);
+    if (r.added)
+        text += QStringLiteral("\n另外新增了本程序所带的 %1 条指令。").arg(r.added);
+    if (r.removed)
+        text += QStringLiteral("\n删除了 %1 条不再提供、也没有改动过的指令。").arg(r.removed);
+    if (o.keptBeside)
+        text += QStringLiteral("\n\n原来的 Access 文件没有改动，保存为：\n%1").arg(access);
+    else
+        text += QStringLiteral("\n\n原来的 Access 文件没有改动，仍在：\n%1\n"
+                               "导入的指令库是你自己的副本，以后的修改都保存在这里：\n%2")
+                    .arg(access, QDir::toNativeSeparators(o.database));
     return text;
 }
 

@@ -28,5 +28,7 @@ void run(QWidget *mainWindow, const DatabaseLocation::Choice &location);
 QString copyNotice(const DatabaseLocation::Choice &location);
 // What the user is told of an outcome; empty when there is nothing to tell.
 QString report(const DataUpdate::Outcome &outcome);
+// What the user is told of the import of an Access file at start.
+QString report(const AccessImport::Outcome &outcome);
 
 } // namespace Startup

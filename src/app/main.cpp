@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/IdleWork.h"
 #include "app/Startup.h"
+#include "data/access/AccessReader.h"
 #include "ui/framework/Forms.h"
 #include "ui/lookup/frmMain.h"
 
@@ -8,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The program started by itself to read an Access file, away from the windows.
+    if (AccessReader::isServeCall(argc, argv))
+        return AccessReader::serve(argc, argv);
     Application::prepare();
     QApplication app(argc, argv);
     Application::setUp();

@@ -30,6 +30,12 @@ void Statement::bindText(int index, const QString &value)
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::reset()
+{
+    if (m_stmt)
+        m_rc = sqlite3_reset(m_stmt);
+}
+
 void Statement::bindInt(int index, qint64 value)
 {
     sqlite3_bind_int64(m_stmt, index, value);

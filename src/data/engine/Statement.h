@@ -23,6 +23,8 @@ public:
     // SQLITE_DONE after a good step, an error code otherwise.
     int code() const { return m_rc; }
 
+    // Makes a statement that has run ready for new values and another run.
+    void reset();
     void bindText(int index, const QString &value);
     void bindInt(int index, qint64 value);
     void bindNull(int index);

@@ -239,7 +239,7 @@ int recordedVersion(const QString &path)
 }
 
 Outcome update(const QString &path, const InstructionData::Set &current, const DataHistory &history,
-               const std::function<void()> &step)
+               const std::function<void()> &step, Backup backup)
 {
     Outcome out;
     out.toVersion = history.numberFor(current);
@@ -304,20 +304,23 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
         return out;
     }
 
-    out.backupPath = backupName(path, base);
-    // Read through a connection of its own, as this one holds the write lock:
-    // the backup is the file as it stands before the first change.
-    if (!FileCopy::whole(path, out.backupPath, &error)) {
-        QFile::remove(out.backupPath);
-        return rollBack(
-            Outcome::Failed,
-            QStringLiteral("无法在数据库旁边建立备份文件“%1”：%2").arg(out.backupPath, error));
+    if (backup == Backup::Beside) {
+        out.backupPath = backupName(path, base);
+        // Read through a connection of its own, as this one holds the write
+        // lock: the backup is the file as it stands before the first change.
+        if (!FileCopy::whole(path, out.backupPath, &error)) {
+            QFile::remove(out.backupPath);
+            return rollBack(
+                Outcome::Failed,
+                QStringLiteral("无法在数据库旁边建立备份文件“%1”：%2").arg(out.backupPath, error));
+        }
+        if (step)
+            step();
     }
-    if (step)
-        step();
     if (!updater.run(base, main, categories, &out, false, &error) || !exec(raw, stamp)) {
         const int code = sqlite3_extended_errcode(raw);
-        QFile::remove(out.backupPath);
+        if (!out.backupPath.isEmpty())
+            QFile::remove(out.backupPath);
         if (isNotWritable(code))
             return rollBack(Outcome::NotWritten);
         return rollBack(Outcome::Failed,
@@ -325,7 +328,8 @@ Outcome update(const QString &path, const InstructionData::Set &current, const D
     }
     if (!exec(raw, "COMMIT")) {
         const int code = sqlite3_extended_errcode(raw);
-        QFile::remove(out.backupPath);
+        if (!out.backupPath.isEmpty())
+            QFile::remove(out.backupPath);
         if (isNotWritable(code))
             return rollBack(Outcome::NotWritten);
         return rollBack(Outcome::Failed, QString::fromUtf8(sqlite3_errmsg(raw)));

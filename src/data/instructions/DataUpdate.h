@@ -50,10 +50,14 @@ bool loadShippedHistory(DataHistory *history, QString *error);
 // waited for).
 int recordedVersion(const QString &path);
 
+// Whether update first copies the file to a backup beside it: not for a file
+// no one has used yet, whose source is kept anyway (a new import).
+enum class Backup { Beside, None };
+
 // Updates the database at path. A file another program holds is not waited
 // for: it is NotWritten now. step, when given, is called after the backup and
 // after each change, so that a test can stop the process in between.
 Outcome update(const QString &path, const InstructionData::Set &current, const DataHistory &history,
-               const std::function<void()> &step = {});
+               const std::function<void()> &step = {}, Backup backup = Backup::Beside);
 
 } // namespace DataUpdate

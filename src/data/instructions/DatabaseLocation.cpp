@@ -1,5 +1,6 @@
 #include "data/instructions/DatabaseLocation.h"
 
+#include "data/access/AccessFile.h"
 #include "data/engine/Connection.h"
 #include "data/engine/Statement.h"
 #include "data/instructions/FileCopy.h"
@@ -113,8 +114,9 @@ Choice choose(const QString &shippedDir, const QString &userDir)
         return c;
     }
     // Nothing to copy: the shipped path, so that its absence is what the user is told.
+    // An Access file is not copied but imported into the copy (importAccess).
     c.path = shipped;
-    if (!shippedExists || userDir.isEmpty())
+    if (!shippedExists || userDir.isEmpty() || AccessFile::isAccess(shipped))
         return c;
     if (!QDir().mkpath(userDir)) {
         c.copyError = QStringLiteral("无法建立文件夹“%1”。").arg(QDir::toNativeSeparators(userDir));
@@ -126,6 +128,32 @@ Choice choose(const QString &shippedDir, const QString &userDir)
     c.path = own;
     c.userCopy = c.copiedNow = true;
     return c;
+}
+
+void importAccess(Choice *c, const AccessImport::Options &options)
+{
+    if (!AccessFile::isAccess(c->path))
+        return;
+    QString target = c->path;
+    // Where the file cannot be written in place, the import becomes the user's
+    // own copy, as a copy of the shipped file would.
+    if (!writableInPlace(c->path) && c->path == c->shippedPath && !c->copyPath.isEmpty()) {
+        target = c->copyPath;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            c->accessImport.kind = AccessImport::Outcome::Failed;
+            c->accessImport.accessFile = c->path;
+            c->accessImport.error =
+                QStringLiteral("无法建立文件夹“%1”。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+            return;
+        }
+    }
+    c->accessImport = AccessImport::run(c->path, target, options);
+    if (c->accessImport.kind != AccessImport::Outcome::Imported || target == c->path)
+        return;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    c->path = target;
+    c->userCopy = true;
 }
 
 } // namespace DatabaseLocation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/access/AccessImport.h"
+
 #include <QString>
 
 // Where the program keeps Main.mdb. The file beside the program, wherever this
@@ -22,10 +24,18 @@ struct Choice
     // Why no copy could be made, in words for the user (the shipped file is
     // then used as it is).
     QString copyError;
+    // The earlier program's Access file found at path, and brought in
+    // (importAccess); kind None when there was none.
+    AccessImport::Outcome accessImport;
 };
 
 // shippedDir holds the Main.mdb that came with the program; userDir is the
 // user's data folder (created when needed).
 Choice choose(const QString &shippedDir, const QString &userDir);
+
+// Where choice.path is an Access file, imports it: in its place where its
+// folder can be written, else into the user's own copy, which choice then
+// names. options.reader names the program that reads it.
+void importAccess(Choice *choice, const AccessImport::Options &options = {});
 
 } // namespace DatabaseLocation
