@@ -9,9 +9,14 @@
 #   Runtime   program, bin/ link, desktop entry, icons       cmake --install, .deb
 #   Database  Main.mdb in the application directory, only    cmake --install
 #             when there is none: it holds the user's edits
+#   Licence   LICENSE and THIRD-PARTY-NOTICES.txt in         cmake --install
+#             share/doc/veltrane
 #   Template  a pristine Main.mdb in share/veltrane, which    .deb
 #             the package's scripts copy into place
-#   Portable  program and database side by side              .tar.gz
+#   Copyright share/doc/veltrane/copyright, where Debian     .deb
+#             looks for a package's licences
+#   Portable  program, database, README and licence files    .tar.gz
+#             side by side
 
 set(VELTRANE_APP_DIR lib/veltrane)
 set(VELTRANE_DATA_DIR share/veltrane)
@@ -58,12 +63,17 @@ install(CODE "
   endif()
 " COMPONENT Database)
 
+set(VELTRANE_LICENCE_FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt)
+install(FILES ${VELTRANE_LICENCE_FILES} DESTINATION share/doc/veltrane COMPONENT Licence)
+
 install(FILES ${VELTRANE_PACKAGING_DIR}/Main.mdb DESTINATION ${VELTRANE_DATA_DIR}
   COMPONENT Template EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/deb/copyright DESTINATION share/doc/veltrane
+  COMPONENT Copyright EXCLUDE_FROM_ALL)
 
 install(TARGETS veltrane RUNTIME DESTINATION . COMPONENT Portable EXCLUDE_FROM_ALL)
-install(FILES ${VELTRANE_PACKAGING_DIR}/Main.mdb ${CMAKE_SOURCE_DIR}/README.md DESTINATION .
-  COMPONENT Portable EXCLUDE_FROM_ALL)
+install(FILES ${VELTRANE_PACKAGING_DIR}/Main.mdb ${CMAKE_SOURCE_DIR}/README.md
+  ${VELTRANE_LICENCE_FILES} DESTINATION . COMPONENT Portable EXCLUDE_FROM_ALL)
 
 # Packages: `cpack -G TGZ` gives the portable archive, `cpack -G DEB` the
 # Debian package (./dev.sh package makes both).
@@ -81,7 +91,8 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
   set(CPACK_PACKAGING_INSTALL_PREFIX ${VELTRANE_DEB_PREFIX})
   set(CPACK_INSTALL_CMAKE_PROJECTS
     \"${CMAKE_BINARY_DIR};${PROJECT_NAME};Runtime;/\"
-    \"${CMAKE_BINARY_DIR};${PROJECT_NAME};Template;/\")
+    \"${CMAKE_BINARY_DIR};${PROJECT_NAME};Template;/\"
+    \"${CMAKE_BINARY_DIR};${PROJECT_NAME};Copyright;/\")
 else()
   set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};${PROJECT_NAME};Portable;/\")
 endif()
@@ -109,7 +120,9 @@ The instruction database is /usr/lib/veltrane/Main.mdb, made from a template
 when missing and kept on upgrade. Each user who cannot write it edits a copy
 of their own, ~/.local/share/Veltrane/Main.mdb, made on first use. A database
 made from older data is brought up to the new data when the program starts,
-keeping the records the user changed.")
+keeping the records the user changed. A Microsoft Access Main.mdb of the
+earlier program, put in its place, is imported when the program starts,
+with the user's corrections and added records; the Access file is kept.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: the platform plugins that Qt needs to open a
 # window, the fonts the windows name, and the handler of the about box's links.

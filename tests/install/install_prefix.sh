@@ -20,6 +20,7 @@ check_no_build_paths "$app/veltrane"
 check_database "$app/Main.mdb"
 check_desktop_entry "$prefix/share/applications/veltrane.desktop"
 check_icons "$prefix/share/icons/hicolor"
+check_licence_files "$prefix/share/doc/veltrane"
 [ ! -e "$prefix/share/pixmaps" ] || fail "an old-style pixmap was installed"
 if grep -q 'Main.mdb' "$BUILD/install_manifest.txt"; then
     fail "Main.mdb is in install_manifest.txt: removing the listed files would take the user's records"

@@ -83,6 +83,14 @@ expect_clean_browse() { # expect_clean_browse <output-file> <app-dir> <db>
         fail "the results window showed $(driven "$out" rows) rows, $db holds $(sql "$db" 'SELECT count(*) FROM Main')"
 }
 
+# The project's licence and the third-party notices, as the source has them.
+check_licence_files() { # check_licence_files <dir>
+    local name
+    for name in LICENSE THIRD-PARTY-NOTICES.txt; do
+        cmp -s "$SOURCE/$name" "$1/$name" || fail "$1/$name is missing or differs from the source's"
+    done
+}
+
 # Desktop entries and icons the freedesktop way.
 check_desktop_entry() {
     local entry=$1 report

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The portable archive: one directory with the program and its database side by
-# side, nothing else; unpacked anywhere, the program runs from there, and what
-# is edited in it is saved in the Main.mdb beside it.
+# side, the README and the licence files, nothing else; unpacked anywhere, the
+# program runs from there, and what is edited in it is saved in the Main.mdb
+# beside it.
 . "$(dirname "$0")/lib.sh"
 make_work_dir
 archive=$(ls "$PACKAGES_DIR"/veltrane-*.tar.gz)
 top=$(basename "$archive" .tar.gz)
 
 tar -tzf "$archive" | sort >"$WORK/list"
-printf '%s\n' "$top/" "$top/Main.mdb" "$top/README.md" "$top/veltrane" | sort >"$WORK/expected"
+printf '%s\n' "$top/" "$top/Main.mdb" "$top/README.md" "$top/veltrane" \
+    "$top/LICENSE" "$top/THIRD-PARTY-NOTICES.txt" | sort >"$WORK/expected"
 # Directory entries are optional in a tar file.
 grep -v '/$' "$WORK/list" >"$WORK/files" || true
 grep -v '/$' "$WORK/expected" >"$WORK/expected-files"
@@ -19,6 +21,7 @@ tar -xzf "$archive" -C "$WORK/somewhere else"
 dir="$WORK/somewhere else/$top"
 check_no_build_paths "$dir/veltrane"
 check_database "$dir/Main.mdb"
+check_licence_files "$dir"
 
 # Run as ./veltrane from its directory and by its full path from elsewhere.
 (cd "$dir" && drive "$WORK/here.out" ./veltrane)
