@@ -11,7 +11,8 @@ appdir=/usr/lib/veltrane
 db=$appdir/Main.mdb
 template=/usr/share/veltrane/Main.mdb
 owned=(/usr/bin/veltrane "$appdir" /usr/share/veltrane /usr/share/applications/veltrane.desktop
-    /usr/share/icons/hicolor/48x48/apps/veltrane.png /usr/share/icons/hicolor/scalable/apps/veltrane.svg)
+    /usr/share/icons/hicolor/48x48/apps/veltrane.png /usr/share/icons/hicolor/scalable/apps/veltrane.svg
+    /usr/share/doc/veltrane)
 
 skip() {
     echo "SKIP: $*"
