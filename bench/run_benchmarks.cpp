@@ -708,6 +708,44 @@ void benchOpcodeMap(const QString &dir, int reps)
                     verdict(median(typed) < 1000.0 / 60)});
 }
 
+// The start that imports the earlier program's Access Main.mdb (the shipped
+// data, 130 records) against one that finds its database in place: the reader
+// process, the new file, the data update and the renames.
+void benchAccessImport(int reps)
+{
+    progress(QStringLiteral("import of an Access Main.mdb ..."));
+    const QString fixture =
+        QStringLiteral(VELTRANE_SOURCE_DIR "/tests/fixtures/access/Main-jet4.mdb");
+    AccessImport::Options options;
+    options.reader = QCoreApplication::applicationDirPath() + QStringLiteral("/../veltrane");
+    std::vector<double> import, plain;
+    for (int i = 0; i <= reps; ++i) {
+        QTemporaryDir dir, user;
+        if (!QFile::copy(fixture, dir.filePath(QStringLiteral("Main.mdb"))))
+            die(QStringLiteral("cannot copy ") + fixture);
+        QFile::setPermissions(dir.filePath(QStringLiteral("Main.mdb")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        std::int64_t t0 = nowNs();
+        DatabaseLocation::Choice c = DatabaseLocation::choose(dir.path(), user.path());
+        DatabaseLocation::importAccess(&c, options);
+        const double withImport = double(nowNs() - t0) / 1e6;
+        if (c.accessImport.kind != AccessImport::Outcome::Imported)
+            die(QStringLiteral("the import failed: ") + c.accessImport.error);
+        t0 = nowNs();
+        c = DatabaseLocation::choose(dir.path(), user.path());
+        DatabaseLocation::importAccess(&c, options);
+        const double without = double(nowNs() - t0) / 1e6;
+        if (i > 0) {
+            import.push_back(withImport);
+            plain.push_back(without);
+        }
+    }
+    const double added = median(import) - median(plain);
+    g_lines.append({QStringLiteral("start that imports an Access Main.mdb (130 records)"),
+                    ms(median(import)), ms(median(plain)), ratio(median(import) / median(plain)),
+                    QStringLiteral("adds <= 500 ms"), verdict(added <= 500)});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -775,6 +813,8 @@ int main(int argc, char *argv[])
     }
     if (wanted("opcodemap"))
         benchOpcodeMap(shippedDir, reps.shipped);
+    if (wanted("import"))
+        benchAccessImport(reps.shipped);
     if (wanted("growth")) {
         const QString quarterDir = tmp.path() + QStringLiteral("/quarter");
         QDir().mkpath(quarterDir);
