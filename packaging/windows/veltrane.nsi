@@ -1,8 +1,8 @@
 ; The per-user installer of Veltrane: no administrator rights, the program in
 ; the user's own programs folder (so that Main.mdb beside it stays writable),
 ; a Start-menu entry, an entry among the installed programs, an uninstaller.
-; makensis -DVERSION=<v> -DSTAGE=<folder with veltrane.exe, Main.mdb, README.txt>
-;          -DOUTFILE=<setup.exe> veltrane.nsi
+; makensis -DVERSION=<v> -DSTAGE=<the zip's folder: veltrane.exe, libmdb's DLL, Main.mdb, the texts>
+;          -DMDB_DLL=<libmdb's DLL's name> -DOUTFILE=<setup.exe> veltrane.nsi
 Unicode true
 ; A 64-bit installer for a 64-bit program (and Wine without its 32-bit part runs it).
 Target amd64-unicode
@@ -42,7 +42,14 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "Veltrane"
 Section
     SetOutPath "$INSTDIR"
     File "${STAGE}/veltrane.exe"
+    File "${STAGE}/${MDB_DLL}"
     File "${STAGE}/README.txt"
+    File "${STAGE}/LICENSE.txt"
+    File "${STAGE}/THIRD-PARTY-NOTICES.txt"
+    SetOutPath "$INSTDIR\licenses"
+    File "${STAGE}/licenses/libmdb-COPYING.LIB.txt"
+    ; The shortcut starts the program in the folder that is current here.
+    SetOutPath "$INSTDIR"
     ; An existing Main.mdb may hold the user's edits: it stays, and the program
     ; brings its records up to this version's data itself. A new one is noted
     ; by its time, so that the uninstaller can tell whether it was ever changed.
@@ -70,7 +77,12 @@ SectionEnd
 
 Section "Uninstall"
     Delete "$INSTDIR\veltrane.exe"
+    Delete "$INSTDIR\${MDB_DLL}"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+    Delete "$INSTDIR\licenses\libmdb-COPYING.LIB.txt"
+    RMDir "$INSTDIR\licenses"
     Delete "$INSTDIR\uninstall.exe"
     Delete "$SMPROGRAMS\Veltrane.lnk"
     ; Main.mdb goes only when it is still as installed; an edited one stays,
