@@ -66,7 +66,8 @@ for dpi in 120 144; do
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wineserver -w
     rm -rf "$appdir" && mkdir -p "$appdir"
-    cp "$build/veltrane.exe" "$(ls "$build"/package-stage/veltrane-*/Main.mdb)" "$appdir/"
+    cp "$build/veltrane.exe" "$(ls "$build"/package-stage/veltrane-*/Main.mdb)" \
+        "$build"/package-stage/veltrane-*/libmdb-*.dll "$appdir/"
     (cd "$appdir" && wine ./veltrane.exe >"$WORK/dpi$dpi.log" 2>&1; echo $? >"$WORK/dpi$dpi.rc") &
 
     main=$(wait_window '^Veltrane V1\.5$' 60) || fail "at $dpi DPI the main window never came"

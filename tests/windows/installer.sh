@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows packages under Wine. The zip holds the program, its database and
-# the README in one folder. The installer installs silently for the current
-# user; the installed program starts and finds its database; a second install
+# The Windows packages under Wine. The zip holds the program, libmdb's DLL, the
+# database, the README and the licences in one folder. The installer installs
+# silently for the current user, the very files of the zip; the installed
+# program starts and finds its database; a second install
 # keeps an edited Main.mdb; the uninstaller leaves no file but an edited
 # Main.mdb, and an unedited install goes without a trace.
 #   tests/windows/installer.sh <windows-build-dir> [work-dir with a prefix]
@@ -15,10 +16,19 @@ export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
 zip=$(ls "$build"/packages/veltrane-*-windows-x64.zip)
 setup=$(ls "$build"/packages/veltrane-*-setup.exe)
 folder=$(basename "$zip" .zip)
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$listing" = "$folder/ $folder/Main.mdb $folder/README.txt $folder/veltrane.exe " ] ||
-    fail "the zip holds: $listing"
-note "the zip holds veltrane.exe, Main.mdb and README.txt in $folder/"
+listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+expected=""
+for f in / /LICENSE.txt /Main.mdb /README.txt /THIRD-PARTY-NOTICES.txt /libmdb-3.dll /licenses/ \
+    /licenses/libmdb-COPYING.LIB.txt /veltrane.exe; do
+    expected+="$folder$f "
+done
+[ "$listing" = "$expected" ] || fail "the zip holds: $listing"
+unzip -q "$zip" -d "$WORK/zip"
+shipped=$WORK/zip/$folder
+# The licence of the library that ships as a DLL of its own is its own text.
+grep -q 'GNU LIBRARY GENERAL PUBLIC LICENSE' "$shipped/licenses/libmdb-COPYING.LIB.txt" ||
+    fail "licenses/libmdb-COPYING.LIB.txt is not libmdb's licence"
+note "the zip holds veltrane.exe, libmdb-3.dll, Main.mdb, README.txt and the licences in $folder/"
 
 windows_path() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
 appdir=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\\Programs\\Veltrane" 2>/dev/null)
@@ -34,9 +44,9 @@ uninstall() {
 }
 
 install
-for f in veltrane.exe Main.mdb README.txt uninstall.exe; do
-    [ -f "$appdir/$f" ] || fail "no $f in $appdir"
-done
+[ -f "$appdir/uninstall.exe" ] || fail "no uninstall.exe in $appdir"
+diff -r --exclude=uninstall.exe "$shipped" "$appdir" >&2 ||
+    fail "the installer did not install the zip's files as they are"
 [ -f "$menu" ] || fail "no Start-menu entry at $menu"
 wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Veltrane || fail "no entry among the installed programs"
 # The entry shows the publisher, the version and the installed size (KiB,
@@ -49,9 +59,11 @@ size=$(($(reg_value EstimatedSize)))
 actual=$(du -sk --apparent-size "$appdir" | cut -f1)
 [ "$size" -gt $((actual * 9 / 10)) ] && [ "$size" -lt $((actual * 11 / 10)) ] ||
     fail "the uninstall entry's size is $size KiB, the folder holds $actual KiB"
-# The README opens in Notepad as Chinese: UTF-8 with a byte-order mark, CRLF.
-[ "$(head -c 3 "$appdir/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte-order mark"
-! grep -q $'[^\r]$' "$appdir/README.txt" || fail "README.txt has lines without CRLF"
+# The texts open in Notepad as Chinese: UTF-8 with a byte-order mark, CRLF.
+for f in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt licenses/libmdb-COPYING.LIB.txt; do
+    [ "$(head -c 3 "$appdir/$f" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$f has no UTF-8 byte-order mark"
+    ! grep -q $'[^\r]$' "$appdir/$f" || fail "$f has lines without CRLF"
+done
 grep -q '%APPDATA%' "$appdir/README.txt" || fail "README.txt does not say where the user's own copy lives"
 note "installed silently into $appdir, with a Start-menu entry and an uninstall entry"
 

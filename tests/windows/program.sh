@@ -14,8 +14,10 @@ begin_program_run "$@"
 appdir="$WINEPREFIX/drive_c/users/Public/我的 程序/Veltrane"
 mkdir -p "$appdir"
 # The database the packages carry, made from db/: the build folder's own copy
-# is made only once and may hold older data or a developer's edits.
-cp "$build/veltrane.exe" "$(ls "$build"/package-stage/veltrane-*/Main.mdb)" "$appdir/"
+# is made only once and may hold older data or a developer's edits. libmdb's
+# DLL goes beside the program, as in the packages.
+cp "$build/veltrane.exe" "$(ls "$build"/package-stage/veltrane-*/Main.mdb)" \
+    "$build"/package-stage/veltrane-*/libmdb-*.dll "$appdir/"
 db=$appdir/Main.mdb
 all=$(sql "$db" 'SELECT count(*) FROM Main')
 transfer=$(sql "$db" "SELECT count(*) FROM Main WHERE CMD_TYPE='数据传送类指令'")
