@@ -228,10 +228,13 @@ void TestAccessImport::thePlainFileComesOverFieldByField()
     QCOMPARE(o.accessFile, AccessImport::backupName(install.db()));
     QVERIFY(bytesOf(o.accessFile) == access);
     QCOMPARE(install.files(), (QStringList{"Main.mdb", "Main.mdb.access.bak"}));
-    // A new record gets an ID no earlier record had.
-    QVERIFY(
-        DatabaseLocation::choose(install.program.path(), install.user.path()).accessImport.kind ==
-        AccessImport::Outcome::None);
+    // A record added later gets an ID after every imported one.
+    QCOMPARE(rows(install.db(), "SELECT seq FROM sqlite_sequence WHERE name = 'Main'"),
+             QStringList{"130"});
+    // The next start finds the program's own file and imports nothing.
+    const DatabaseLocation::Choice next = install.start();
+    QCOMPARE(next.accessImport.kind, AccessImport::Outcome::None);
+    QCOMPARE(next.path, install.db());
 }
 
 void TestAccessImport::theUsersEditsComeOverAsTheyWere()
@@ -420,12 +423,12 @@ void TestAccessImport::aKilledImportLeavesTheAccessFileOrTheImport()
         const QString backup = AccessImport::backupName(install.db());
         QVERIFY2(!QFile::exists(backup) || bytesOf(backup) == access, qPrintable(what));
         // The next start finishes what was left, with one backup at most.
-        const DatabaseLocation::Choice next = install.start();
+        QVERIFY2(install.start().accessImport.kind != AccessImport::Outcome::Failed,
+                 qPrintable(what));
         QVERIFY2(rows(install.db(), kMainRows) == imported, qPrintable(what));
         QVERIFY2(bytesOf(backup) == access, qPrintable(what));
         QVERIFY2(install.files() == (QStringList{"Main.mdb", "Main.mdb.access.bak"}),
                  qPrintable(what + ": " + install.files().join(' ')));
-        Q_UNUSED(next);
     }
     QVERIFY2(killedBefore > 0, "no kill came before the import took its place");
 }

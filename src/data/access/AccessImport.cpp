@@ -365,8 +365,8 @@ Outcome run(const QString &accessPath, const QString &databasePath, const Option
         out.error = QStringLiteral("程序所带的指令数据有误：%1").arg(error);
         return out;
     }
-    out.update =
-        DataUpdate::update(part.fileName(), current, history, step, DataUpdate::Backup::None);
+    out.update = DataUpdate::update(part.fileName(), current, history, options.step,
+                                    DataUpdate::Backup::None);
     if (out.update.kind == DataUpdate::Outcome::Failed ||
         out.update.kind == DataUpdate::Outcome::NotWritten) {
         out.error = QStringLiteral("导入后无法更新到本程序的数据：%1").arg(out.update.error);

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // Debian's libmdb 1.0.0 includes GLib inside its extern "C" block, where GLib's
 // C++ parts cannot be; the Windows build's libmdb brings its own small GLib.
